@@ -1,0 +1,172 @@
+#include "PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+
+using pallastra::Param;
+
+namespace
+{
+constexpr int initialVoiceCount = 8;  // what the default VOICE_COUNT choice selects
+
+juce::ADSR::Parameters unsetEnvelope() { return { -1.0f, -1.0f, -1.0f, -1.0f }; }
+}  // namespace
+
+void HalvornAudioProcessor::CachedVoiceParameters::invalidateRateDependent() noexcept
+{
+    cachedAmpEnvelope = unsetEnvelope();
+    cachedFilterEnvelope = unsetEnvelope();
+    cachedPartialDecay = -1.0f;
+    cachedGlissando = -1.0f;
+}
+
+HalvornAudioProcessor::HalvornAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      params (apvts),
+      factoryPresets (buildFactoryPresets()),
+      userPresetFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KelvikSynth/Presets"))
+{
+    juce::Logger::writeToLog ("KELVIK_SYNTH_DEBUG: Plugin Processor constructor is running!");
+
+    cachedVoiceParameters.cachedAmpEnvelope = unsetEnvelope();
+    cachedVoiceParameters.cachedFilterEnvelope = unsetEnvelope();
+
+    if (! userPresetFolder.exists())
+        (void) userPresetFolder.createDirectory();  // a failure just leaves the user list empty
+    scanForUserPresets();
+
+    formatManager.registerBasicFormats();
+
+    manualPartialGains.fill (0.5f);
+    delayFeedbackFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+
+    addVoices (initialVoiceCount);
+    const auto analogness = params.raw (Param::analogness);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i)))
+            voice->analogness = analogness;
+
+    synth.addSound (new SimpleSynthSound());
+
+    const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
+    spectrogramBuffer.spectrum.fill (0.0f);
+    spectrogramBuffer.noiseSpectrum.fill (0.0f);
+    for (auto& modulator : tapeModulators)
+        modulator = std::make_unique<LFO>();
+    lfo = std::make_unique<LFO>();
+    arpeggiator = std::make_unique<Arpeggiator>();
+    startTimer (100);
+    apvts.state.getOrCreateChildWithName ("SPECTROGRAM_STATE", nullptr);
+}
+
+HalvornAudioProcessor::~HalvornAudioProcessor()
+{
+    stopTimer();
+}
+
+void HalvornAudioProcessor::addVoices (int count)
+{
+    for (int i = 0; i < count; ++i)
+        synth.addVoice (new SimpleSynthVoice (&spectrogramBuffer, &animationPosition, &animationSpeed));
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout HalvornAudioProcessor::createParameterLayout()
+{
+    return pallastra::createParameterLayoutFromTable();
+}
+
+const juce::String HalvornAudioProcessor::getName() const { return "Pallastra"; }
+
+void HalvornAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (juce::jmax (1, samplesPerBlock)),
+                                        static_cast<juce::uint32> (juce::jmax (1, getTotalNumOutputChannels())) };
+
+    {
+        // Voices are walked here while a host thread may also restore state; every walker
+        // outside the block callback holds the callback lock.
+        const juce::ScopedLock voiceLock (getCallbackLock());
+
+        if (sampleRate != synth.getSampleRate())
+            cachedVoiceParameters.invalidateRateDependent();
+        synth.setCurrentPlaybackSampleRate (sampleRate);
+
+        if (synth.getNumVoices() > 0)
+        {
+            const auto rate = static_cast<float> (sampleRate);
+            const auto glissando = params.raw (Param::glissando);
+            const auto glide = glissando > 0.001f ? std::exp (-1.0f / (rate * glissando)) : 0.0f;
+            const auto smoothing = std::exp (-1.0f / (0.01f * rate));
+
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+            {
+                if (auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i)))
+                {
+                    voice->glideCoefficient = glide;
+                    voice->fixedPitchCoefficient = smoothing;
+                    voice->updateSpectrogramCopy();
+                }
+            }
+            // A second pass fills the other copy too.
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+                if (auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i)))
+                    voice->updateSpectrogramCopy();
+        }
+    }
+
+    reverb.prepare (spec);
+    tapeDelay.prepare (spec);
+    tapeDelay.setDelay (juce::jmin (0.5f * static_cast<float> (sampleRate), static_cast<float> (tapeDelay.getMaximumDelayInSamples())));
+    delayFeedbackFilter.prepare (spec);
+
+    lfo->prepare (sampleRate);
+    for (auto& modulator : tapeModulators)
+        modulator->prepare (sampleRate);
+
+    arpeggiator->prepare (sampleRate);
+    lastDelayOutput.fill (0.0f);
+}
+
+void HalvornAudioProcessor::releaseResources() {}
+
+void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+    midiMessages.clear();
+}
+
+void HalvornAudioProcessor::timerCallback() {}
+
+void HalvornAudioProcessor::updateAllSynthVoicesSpectrogram()
+{
+    const juce::ScopedLock voiceLock (getCallbackLock());
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i)))
+            voice->updateSpectrogramCopy();
+}
+
+double HalvornAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool HalvornAudioProcessor::acceptsMidi() const { return true; }
+bool HalvornAudioProcessor::producesMidi() const { return true; }
+bool HalvornAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* HalvornAudioProcessor::createEditor() { return new HalvornAudioProcessorEditor (*this); }
+bool HalvornAudioProcessor::hasEditor() const { return true; }
+
+int HalvornAudioProcessor::getNumPrograms() { return 1; }
+int HalvornAudioProcessor::getCurrentProgram() { return 0; }
+void HalvornAudioProcessor::setCurrentProgram (int) {}
+// VST3 hosts and conformance tools reject a program without a name.
+const juce::String HalvornAudioProcessor::getProgramName (int) { return "Default"; }
+void HalvornAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool HalvornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+// The format adapters create the processor through this.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalvornAudioProcessor(); }

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Arpeggiator.h"
+#include "Lfo.h"
+#include "Parameters.h"
+#include "SimpleSynthSound.h"
+#include "SimpleSynthVoice.h"
+#include "SpectrogramBuffer.h"
+#include "presets/SynthPreset.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The plug-in processor: owns every piece of sound state of one instance.
+class HalvornAudioProcessor : public juce::AudioProcessor,
+                              public juce::ChangeBroadcaster,
+                              public juce::Timer
+{
+public:
+    // An analysed spectrogram waiting for the timer to copy it into the grid.
+    struct PendingSpectrogram
+    {
+        pallastra::Grid spectrum {};
+        pallastra::Grid noiseSpectrum {};
+        int nextFrame = 0;
+    };
+
+    // The values the block callback last pushed into the voices, per group; a group is pushed
+    // again only when a value differs from its copy. -1 matches no value a parameter can take.
+    struct CachedVoiceParameters
+    {
+        int cachedHarmonicMode = 0;
+        juce::ADSR::Parameters cachedAmpEnvelope;
+        float cachedPartialDecay = -1.0f;
+        float cachedAnalogness = -1.0f;
+        float cachedNoise = -1.0f;
+        float cachedNoiseSpectrogram = -1.0f;
+        int cachedNoiseMode = -1;
+        float cachedGlissando = -1.0f;
+        bool cachedMono = false;
+        int cachedPerformanceMode = -1;
+        int cachedOctaveShift = 0;
+        bool cachedAnimLoop = true;
+        juce::ADSR::Parameters cachedFilterEnvelope;
+        int cachedFilterType = -1;
+        float cachedFilterCutoff = -1.0f;
+        float cachedFilterResonance = -1.0f;
+        float cachedFilterEnvAmount = -1.0f;
+        float cachedFilterVelSensitivity = -1.0f;
+        int cachedAnimMode = -1;
+        int cachedBaseWaveform = -1;
+        float cachedReverbSize = -1.0f;
+        float cachedReverbTime = -1.0f;
+        float cachedReverbMix = -1.0f;
+        float cachedDelayFeedback = -1.0f;
+
+        // After prepare at a new sample rate every rate-dependent value must reach the voices
+        // again; voice count and mono are not rate-dependent and stay, so no rebuild is asked.
+        void invalidateRateDependent() noexcept;
+    };
+
+    HalvornAudioProcessor();
+    ~HalvornAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void timerCallback() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Refreshes every voice's grid copy. Never called with the grid lock held.
+    void updateAllSynthVoicesSpectrogram();
+
+    // Mirrors both grids into the "SPECTROGRAM_STATE" child of the parameter tree.
+    void updateSpectrogramStateFromBuffer();
+
+    static std::vector<SynthPreset> buildFactoryPresets();
+    void scanForUserPresets();
+
+    // Members, in the order their construction depends on.
+    std::array<float, pallastra::numPartials> manualPartialGains {};
+    bool useManualPartialGains = true;
+
+    std::unique_ptr<PendingSpectrogram> pendingSpectrogram;
+    std::mutex pendingSpectrogramMutex;
+
+    juce::AudioProcessorValueTreeState apvts;
+    const pallastra::ParameterRefs params;
+
+    juce::Synthesiser synth;
+
+    std::atomic<float> animationPosition { 0.0f };
+    std::atomic<int> animationFrame { 0 };
+    float animationSpeed = 0.001f;
+
+    SpectrogramBuffer spectrogramBuffer;
+
+    juce::String currentPresetName { "Blank Preset" };
+
+    bool previousSustainPedalDown = false;
+    std::atomic<bool> sustainPedalDown { false };
+
+    float previousMasterGain = 0.0f;
+
+    std::atomic<bool> midiLearnActive { false };
+    juce::String lastTouchedParameter;
+    std::atomic<int> learnedCC { -1 };
+    juce::HashMap<int, juce::String> midiCCMappings { 101 };
+
+    std::atomic<bool> voicesNeedRebuild { false };
+    int cachedVoiceCount = -1;
+    std::atomic<int> parameterRefreshBlocks { 100 };
+    std::atomic<bool> generatePatternRequested { false };
+    std::atomic<bool> clearRequested { false };
+    std::atomic<bool> undoRequested { false };
+
+    CachedVoiceParameters cachedVoiceParameters;
+    // Shared by the audio thread (which parks) and the timer (which restores).
+    std::atomic<int> parkedBaseWaveform { -1 };
+    std::atomic<juce::uint32> baseWaveformRestoreTime { 0 };
+
+    std::vector<SynthPreset> factoryPresets;
+    std::vector<SynthPreset> userPresets;
+    juce::File userPresetFolder;
+
+    juce::dsp::Reverb reverb;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { 96000 };
+    juce::dsp::StateVariableTPTFilter<float> delayFeedbackFilter;
+    std::array<float, 2> lastDelayOutput {};
+    float smoothedDelaySamples = 0.0f;
+
+    std::unique_ptr<LFO> lfo;
+    std::array<std::unique_ptr<LFO>, 4> tapeModulators;
+    std::unique_ptr<Arpeggiator> arpeggiator;
+
+    juce::AudioFormatManager formatManager;
+
+private:
+    void addVoices (int count);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornAudioProcessor)
+};

@@ -1,0 +1,224 @@
+#include "HostState.h"
+
+#include "engine/PluginProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace pallastra::hoststate
+{
+namespace
+{
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;  // "VC2!", the framework's binary-XML tag
+
+bool startsWith (const char* text, size_t length, size_t pos, const char* prefix)
+{
+    const auto n = std::strlen (prefix);
+    return pos + n <= length && std::memcmp (text + pos, prefix, n) == 0;
+}
+
+// Position just past the first occurrence of terminator at or after pos, or length.
+size_t skipPast (const char* text, size_t length, size_t pos, const char* terminator)
+{
+    const auto n = std::strlen (terminator);
+    for (; pos + n <= length; ++pos)
+        if (std::memcmp (text + pos, terminator, n) == 0)
+            return pos + n;
+    return length;
+}
+}  // namespace
+
+bool xmlNestingWithin (const char* text, size_t length, int maxDepth)
+{
+    int depth = 0;
+    size_t pos = 0;
+
+    while (pos < length)
+    {
+        if (text[pos] != '<')
+        {
+            ++pos;
+            continue;
+        }
+
+        if (startsWith (text, length, pos, "<!--"))
+            pos = skipPast (text, length, pos + 4, "-->");
+        else if (startsWith (text, length, pos, "<![CDATA["))
+            pos = skipPast (text, length, pos + 9, "]]>");
+        else if (startsWith (text, length, pos, "<?"))
+            pos = skipPast (text, length, pos + 2, "?>");
+        else if (startsWith (text, length, pos, "<!"))
+            pos = skipPast (text, length, pos + 2, ">");
+        else if (startsWith (text, length, pos, "</"))
+        {
+            --depth;
+            pos = skipPast (text, length, pos + 2, ">");
+        }
+        else
+        {
+            if (++depth > maxDepth)
+                return false;
+
+            // Walk to the end of the start tag; a '>' inside a quoted value does not end it.
+            char quote = 0;
+            char previous = 0;
+            for (++pos; pos < length; ++pos)
+            {
+                const char c = text[pos];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                previous = c;
+            }
+            if (previous == '/')
+                --depth;  // self-closing
+            ++pos;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    const auto storedLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (storedLength <= 0)
+        return {};
+
+    const auto textLength = static_cast<size_t> (juce::jmin (storedLength, sizeInBytes - 8));
+    if (textLength > maxXmlTextBytes || ! xmlNestingWithin (bytes + 8, textLength, maxXmlNesting))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, static_cast<int> (textLength)));
+}
+
+std::optional<Grid> decodeGrid (const juce::String& text)
+{
+    if (! text.containsChar ('.') || text.upToFirstOccurrenceOf (".", false, false) != juce::String (gridBytes))
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (text) || static_cast<int> (block.getSize()) != gridBytes)
+        return std::nullopt;
+
+    Grid grid;
+    std::memcpy (grid.data(), block.getData(), static_cast<size_t> (gridBytes));
+    for (auto& cell : grid)
+        if (! std::isfinite (cell))
+            cell = 0.0f;
+    return grid;
+}
+
+void sanitiseParameterValues (juce::XmlElement& parametersElement)
+{
+    for (auto* param : parametersElement.getChildIterator())
+    {
+        const auto index = findParameterIndex (param->getStringAttribute ("id"));
+        if (index < 0 || ! param->hasAttribute ("value"))
+            continue;
+
+        if (! std::isfinite (param->getStringAttribute ("value").getFloatValue()))
+            param->setAttribute ("value", static_cast<double> (parameterTable[static_cast<size_t> (index)].defaultValue));
+    }
+}
+}  // namespace pallastra::hoststate
+
+namespace
+{
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+juce::String encodeGrid (const pallastra::Grid& grid) { return juce::MemoryBlock (grid.data(), sizeof (grid)).toBase64Encoding(); }
+
+juce::var gridToArrays (const pallastra::Grid& grid)
+{
+    juce::Array<juce::var> frames;
+    frames.ensureStorageAllocated (pallastra::numFrames);
+    for (int frame = 0; frame < pallastra::numFrames; ++frame)
+    {
+        juce::Array<juce::var> cells;
+        cells.ensureStorageAllocated (pallastra::numPartials);
+        for (int partial = 0; partial < pallastra::numPartials; ++partial)
+            cells.add (static_cast<double> (grid[static_cast<size_t> (pallastra::cellIndex (frame, partial))]));
+        frames.add (juce::var (cells));
+    }
+    return juce::var (frames);
+}
+}  // namespace
+
+void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root ("KELVIK_STATE");
+
+    const auto state = apvts.copyState();
+    if (state.isValid())
+        if (auto xml = state.createXml())
+            root.addChildElement (xml.release());
+
+    auto* data = root.createNewChildElement ("SPECTROGRAM_DATA");
+    {
+        const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
+        data->setAttribute ("harmonicData", encodeGrid (spectrogramBuffer.spectrum));
+        data->setAttribute ("noiseData", encodeGrid (spectrogramBuffer.noiseSpectrum));
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void HalvornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    using namespace pallastra::hoststate;
+
+    const auto root = parseStateBlob (data, sizeInBytes);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("KELVIK_STATE"))
+        return;
+
+    if (auto* parameters = findChildIgnoringCase (*root, "PARAMETERS"))
+    {
+        sanitiseParameterValues (*parameters);
+        apvts.replaceState (juce::ValueTree::fromXml (*parameters));
+    }
+
+    if (auto* grids = findChildIgnoringCase (*root, "SPECTROGRAM_DATA"))
+    {
+        const auto harmonic = decodeGrid (grids->getStringAttribute ("harmonicData"));
+        const auto noise = decodeGrid (grids->getStringAttribute ("noiseData"));
+        if (harmonic && noise)
+        {
+            const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
+            spectrogramBuffer.spectrum = *harmonic;
+            spectrogramBuffer.noiseSpectrum = *noise;
+        }
+    }
+
+    updateAllSynthVoicesSpectrogram();
+    sendChangeMessage();
+}
+
+void HalvornAudioProcessor::updateSpectrogramStateFromBuffer()
+{
+    auto mirror = apvts.state.getChildWithName ("SPECTROGRAM_STATE");
+    if (! mirror.isValid())
+        return;
+
+    const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
+    mirror.setProperty ("harmonicData", gridToArrays (spectrogramBuffer.spectrum), nullptr);
+    mirror.setProperty ("noiseData", gridToArrays (spectrogramBuffer.noiseSpectrum), nullptr);
+}

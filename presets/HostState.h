@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/SpectrogramBuffer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+// Reading the host's state blob. The blob is outside input (a damaged project file, another
+// product's state), so the reader refuses anything that could make the framework's parsers
+// recurse without bound or allocate from an unchecked count.
+namespace pallastra::hoststate
+{
+// A state is a few hundred kilobytes at most; anything far larger is not ours.
+inline constexpr size_t maxXmlTextBytes = 4 * 1024 * 1024;
+// Our document nests three levels; the bound only guards the recursive parser.
+inline constexpr int maxXmlNesting = 64;
+// Bytes of one grid's raw memory.
+inline constexpr int gridBytes = numCells * static_cast<int> (sizeof (float));
+
+// True when no element of the text nests deeper than maxDepth.
+bool xmlNestingWithin (const char* text, size_t length, int maxDepth);
+
+// The XML inside a binary-XML blob, or nothing when the blob is not a readable state.
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
+// Decodes one grid attribute written by the memory-block text encoding. Only text that
+// announces exactly one grid's bytes is decoded; cells that are not finite become 0.
+std::optional<Grid> decodeGrid (const juce::String& text);
+
+// Replaces every PARAM value that does not read as a finite number with that parameter's
+// default, so a damaged value never reaches the tree.
+void sanitiseParameterValues (juce::XmlElement& parametersElement);
+}  // namespace pallastra::hoststate
