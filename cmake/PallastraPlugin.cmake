@@ -87,3 +87,16 @@ function(pallastra_link_shared_code target)
     target_link_libraries(${target} PRIVATE Pallastra)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Pallastra,INCLUDE_DIRECTORIES>)
 endfunction()
+
+# Embedded resources: every image, font, logo and factory preset under resources/, looked up
+# at run time by the framework's resource names (file name with "." turned into "_").
+file(GLOB_RECURSE PALLASTRA_RESOURCE_FILES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/resources/*.png"
+    "${PROJECT_SOURCE_DIR}/resources/*.svg"
+    "${PROJECT_SOURCE_DIR}/resources/*.ttf"
+    "${PROJECT_SOURCE_DIR}/resources/*.json")
+if(PALLASTRA_RESOURCE_FILES)
+    juce_add_binary_data(PallastraResources HEADER_NAME BinaryData.h NAMESPACE BinaryData SOURCES ${PALLASTRA_RESOURCE_FILES})
+    set_target_properties(PallastraResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(Pallastra PUBLIC PallastraResources)
+endif()
