@@ -101,6 +101,14 @@ public:
     static std::vector<SynthPreset> buildFactoryPresets();
     void scanForUserPresets();
 
+    // The grid undo history (presets/UndoHistory.cpp). Both take the grid lock themselves.
+    void pushSpectrogramUndoState();
+    void popSpectrogramUndoState();
+
+    // Replaces the partial grid with a new random pattern, after an undo snapshot
+    // (presets/RandomPattern.cpp). Message thread.
+    void generateRandomPatternInternal();
+
     // Members, in the order their construction depends on.
     std::array<float, pallastra::numPartials> manualPartialGains {};
     bool useManualPartialGains = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,9 @@ inline constexpr std::array<int, numPartials> partialHarmonicTable {
 // here enforces it (the voices read them as they are).
 struct SpectrogramBuffer
 {
+    // Snapshots kept by the undo history; older ones are dropped first.
+    static constexpr size_t maxUndoStates = 10;
+
     struct UndoState
     {
         pallastra::Grid spectrum {};
