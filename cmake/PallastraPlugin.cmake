@@ -98,5 +98,8 @@ file(GLOB_RECURSE PALLASTRA_RESOURCE_FILES CONFIGURE_DEPENDS
 if(PALLASTRA_RESOURCE_FILES)
     juce_add_binary_data(PallastraResources HEADER_NAME BinaryData.h NAMESPACE BinaryData SOURCES ${PALLASTRA_RESOURCE_FILES})
     set_target_properties(PallastraResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The framework's rule watches only the list of names; a changed file must rebuild it too.
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_PallastraResources/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${PALLASTRA_RESOURCE_FILES})
     target_link_libraries(Pallastra PUBLIC PallastraResources)
 endif()

@@ -1,12 +1,411 @@
 #include "PluginEditor.h"
 
+#include "EmbeddedResources.h"
 #include "engine/PluginProcessor.h"
 
-HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+using pallastra::Param;
+
+namespace
 {
-    setSize (1126, 633);
+// Knob settings shared by every rotary control of the window.
+constexpr float knobStartAngle = 6.0651913f;
+constexpr float knobEndAngle = 11.039381f;
+constexpr int knobDragDistance = 80;
+
+void makeKnob (juce::Slider& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setMouseDragSensitivity (knobDragDistance);
+    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
 }
 
-HalvornAudioProcessorEditor::~HalvornAudioProcessorEditor() = default;
+void makeFader (juce::Slider& fader, juce::Slider::SliderStyle style)
+{
+    fader.setSliderStyle (style);
+    fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+}  // namespace
 
-void HalvornAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processorRef (p)
+{
+    loadSkin();
+
+    setOpaque (false);
+    processorRef.addChangeListener (this);
+
+    setUpSliders();
+    setUpButtons();
+
+    // The painting canvas and its renderer thread are created and added here.
+
+    masterGainAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "MASTER_GAIN", masterGainSlider);
+    brushSizeKnob.onValueChange = [this] { brushSize = static_cast<float> (brushSizeKnob.getValue()); };
+    brushIntensityKnob.onValueChange = [this] { brushIntensity = static_cast<float> (brushIntensityKnob.getValue()); };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &resetGainsButton, &lfoWindowToggle, &expandToggle })
+    {
+        addAndMakeVisible (*button);
+        button->setButtonText ({});
+        button->setLookAndFeel (&customLookAndFeel);
+    }
+    resetGainsButton.onClick = [this] { resetPartialGains(); };
+    lfoWindowToggle.onClick = [this] { toggleLfoWindow(); };
+    expandToggle.onClick = [this] { toggleExpanded(); };
+    savePresetButton.onClick = [this] { savePreset(); };
+
+    const auto harmonicMode = processorRef.params.rawInt (Param::harmonicMode);
+    for (size_t i = 0; i < harmonicModeButtons.size(); ++i)
+        harmonicModeButtons[i].setToggleState (static_cast<int> (i) == harmonicMode, juce::dontSendNotification);
+
+    startTimer (33);
+
+    // The expanded window's panels are created here, each added and hidden.
+
+    setUpSizing();
+
+    if (auto typeface = pallastra::resources::typeface ("PressStart2PRegular_ttf"))
+        displayFont = juce::Font (typeface);
+
+    brushSize = processorRef.params.raw (Param::brushSize);
+}
+
+HalvornAudioProcessorEditor::~HalvornAudioProcessorEditor()
+{
+    // The renderer thread is stopped here first, before anything it reads goes away.
+
+    brushSizeAttachment.reset();
+
+    brushIntensityKnob.removeMouseListener (this);
+    brushIntensityKnob.setLookAndFeel (nullptr);
+    noiseKnob.removeMouseListener (this);
+
+    for (auto* attachment : { &brushIntensityAttachment, &partialWeightAttachment, &stereoSpreadAttachment,
+                              &animSpeedAttachment, &attackAttachment, &decayAttachment, &sustainAttachment,
+                              &releaseAttachment, &partialDecayAttachment, &analognessAttachment, &masterGainAttachment,
+                              &glissandoAttachment })
+        attachment->reset();
+    monoAttachment.reset();
+
+    // An open LFO and arpeggiator window is closed here.
+
+    for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider, &partialWeightSlider,
+                          &animSpeedSlider, &masterGainSlider })
+        slider->setLookAndFeel (nullptr);
+
+    processorRef.removeChangeListener (this);
+}
+
+//==============================================================================
+void HalvornAudioProcessorEditor::loadSkin()
+{
+    namespace res = pallastra::resources;
+
+    if (auto xml = juce::parseXML (res::text ("bwk_logo_svg")))
+        logoDrawable = juce::Drawable::createFromSVG (*xml);
+
+    backgroundImage = res::image ("background_png");
+    glassOverlayImage = res::image ("glass_overlay_png");
+    expandedBackgroundImage = res::image ("background_expanded_png");
+}
+
+void HalvornAudioProcessorEditor::setUpSliders()
+{
+    analognessAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "ANALOGNESS", analognessKnob);
+
+    const std::array<std::pair<juce::Slider*, const char*>, 4> envelope { { { &attackSlider, "ATTACK" },
+                                                                           { &decaySlider, "DECAY" },
+                                                                           { &sustainSlider, "SUSTAIN" },
+                                                                           { &releaseSlider, "RELEASE" } } };
+    for (auto& [slider, id] : envelope)
+    {
+        makeFader (*slider, juce::Slider::LinearVertical);
+        addAndMakeVisible (*slider);
+        slider->setLookAndFeel (&customLookAndFeel);
+        slider->setComponentID (CustomLookAndFeel::adsrSliderID);
+    }
+    for (auto& [slider, id] : envelope)
+        slider->onDragStart = [this, parameterID = juce::String (id)] { processorRef.setLastTouchedParameter (parameterID); };
+
+    const std::array<std::pair<juce::Slider*, const char*>, 3> horizontal { { { &partialWeightSlider, "PARTIAL_WEIGHT" },
+                                                                             { &animSpeedSlider, "ANIM_SPEED" },
+                                                                             { &masterGainSlider, "MASTER_GAIN" } } };
+    for (auto& [slider, id] : horizontal)
+    {
+        slider->setSliderStyle (juce::Slider::LinearHorizontal);
+        slider->setLookAndFeel (&customLookAndFeel);
+        slider->onDragStart = [this, parameterID = juce::String (id)] { processorRef.setLastTouchedParameter (parameterID); };
+    }
+
+    const std::array<std::pair<juce::Slider*, const char*>, 6> knobs { { { &partialDecayKnob, "PARTIAL_DECAY" },
+                                                                        { &brushSizeKnob, nullptr },
+                                                                        { &brushIntensityKnob, "BRUSH_INTENSITY" },
+                                                                        { &stereoSpreadKnob, "STEREO_SPREAD" },
+                                                                        { &analognessKnob, "ANALOGNESS" },
+                                                                        { &noiseKnob, nullptr } } };
+    for (auto& [knob, id] : knobs)
+    {
+        makeKnob (*knob);
+        addAndMakeVisible (*knob);
+        knob->setLookAndFeel (&customLookAndFeel);
+        if (id != nullptr)  // dragging the brush size is no MIDI-learn target
+            knob->onDragStart = [this, parameterID = juce::String (id)] { processorRef.setLastTouchedParameter (parameterID); };
+    }
+
+    noiseKnob.setRange (0.0, 1.0, 0.0);
+    noiseKnob.setValue (0.0, juce::dontSendNotification);
+    noiseKnob.onValueChange = [this] { noiseKnobChanged(); };
+    noiseKnob.onDragStart = [this] {
+        noiseKnobHeld = true;
+        processorRef.setLastTouchedParameter (noiseDrivesSpectrogramNoise() ? "NOISE_SPECTROGRAM" : "NOISE");
+    };
+    noiseKnob.onDragEnd = [this] { noiseKnobHeld = false; };
+
+    brushIntensityKnob.addMouseListener (this, false);
+    noiseKnob.addMouseListener (this, false);
+
+    for (auto* slider : { &partialWeightSlider, &masterGainSlider })
+    {
+        addAndMakeVisible (*slider);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+
+    // Ranges before the attachments exist; the attachments then take the parameters' own.
+    brushSizeKnob.setRange (1.0, 10.0, 1.0);
+    brushSizeKnob.setValue (1.0, juce::sendNotificationAsync);
+    brushIntensityKnob.setRange (0.0, 1.0, 0.01);
+    brushIntensityKnob.setValue (1.0, juce::sendNotificationAsync);
+    partialWeightSlider.setRange (0.0, 1.0, 0.01);
+    partialWeightSlider.setValue (0.15, juce::sendNotificationAsync);
+    stereoSpreadKnob.setRange (0.0, 1.0, 0.01);
+    stereoSpreadKnob.setValue (1.0, juce::sendNotificationAsync);
+}
+
+void HalvornAudioProcessorEditor::setUpButtons()
+{
+    addAndMakeVisible (savePresetButton);
+    savePresetButton.setButtonText ({});
+
+    addAndMakeVisible (helpButton);
+    helpButton.setButtonText ("?");
+    helpButton.setLookAndFeel (&customLookAndFeel);
+    helpButton.onClick = [this] { showHelp(); };
+
+    addAndMakeVisible (midiLearnButton);
+    midiLearnButton.setComponentID (CustomLookAndFeel::midiLearnButtonID);
+    midiLearnButton.setLookAndFeel (&customLookAndFeel);
+    midiLearnButton.setClickingTogglesState (true);
+    midiLearnButton.onStateChange = [this] { midiLearnButtonChanged(); };
+
+    addAndMakeVisible (voicesButton);
+    voicesButton.setLookAndFeel (&customLookAndFeel);
+    voicesButton.setComponentID (CustomLookAndFeel::midiLearnButtonID);
+    voicesButton.onClick = [this] { stepVoiceCount(); };
+
+    voicesLabel = std::make_unique<juce::Label> (juce::String(), "VOICES");
+    voicesLabel->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (*voicesLabel);
+    voicesLabel->setFont (juce::Font (8.0f, juce::Font::plain));
+    voicesLabel->setColour (juce::Label::textColourId, juce::Colours::grey);
+
+    // Bound in the order their parameters were bound before.
+    attackAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "ATTACK", attackSlider);
+    decayAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "DECAY", decaySlider);
+    sustainAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "SUSTAIN", sustainSlider);
+    releaseAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "RELEASE", releaseSlider);
+    partialDecayAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "PARTIAL_DECAY", partialDecayKnob);
+    brushSizeAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "BRUSH_SIZE", brushSizeKnob);
+    brushIntensityAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "BRUSH_INTENSITY", brushIntensityKnob);
+    partialWeightAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "PARTIAL_WEIGHT", partialWeightSlider);
+    stereoSpreadAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "STEREO_SPREAD", stereoSpreadKnob);
+
+    makeFader (animSpeedSlider, juce::Slider::LinearHorizontal);
+    addAndMakeVisible (animSpeedSlider);
+    animSpeedAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "ANIM_SPEED", animSpeedSlider);
+
+    drawEraseToggle.setButtonText ({});
+    addAndMakeVisible (drawEraseToggle);
+    drawEraseToggle.onClick = [this] { eraseMode = drawEraseToggle.getToggleState(); };
+
+    monoToggle.setButtonText ({});
+    addAndMakeVisible (monoToggle);
+    monoAttachment = std::make_unique<ButtonAttachment> (processorRef.apvts, "MONO", monoToggle);
+
+    makeKnob (glissandoKnob);
+    addAndMakeVisible (glissandoKnob);
+    glissandoKnob.setLookAndFeel (&customLookAndFeel);
+    glissandoKnob.onDragStart = [this] { processorRef.setLastTouchedParameter ("GLISSANDO"); };
+    glissandoAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "GLISSANDO", glissandoKnob);
+
+    for (auto* button : { &generatePartialsButton, &generatePatternButton, &undoButton })
+    {
+        button->setButtonText ({});
+        addAndMakeVisible (*button);
+    }
+    generatePartialsButton.onClick = [this] { randomisePartialGains(); };
+    generatePatternButton.onClick = [this] { processorRef.generatePatternRequested.exchange (true); };
+    undoButton.onClick = [this] { processorRef.undoRequested.exchange (true); };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &savePresetButton, &generatePatternButton,
+                                                               &generatePartialsButton, &clearButton, &undoButton, &monoToggle })
+        button->setLookAndFeel (&customLookAndFeel);
+
+    for (size_t i = 0; i < harmonicModeButtons.size(); ++i)
+    {
+        auto& button = harmonicModeButtons[i];
+        addAndMakeVisible (button);
+        button.setLookAndFeel (&customLookAndFeel);
+        button.setComponentID (CustomLookAndFeel::smallButtonID);
+        button.setRadioGroupId (1);
+        button.onClick = [this, mode = static_cast<float> (i)] { setParameter ("HARMONIC_MODE", mode); };
+    }
+
+    clearButton.setButtonText ({});
+    addAndMakeVisible (clearButton);
+    clearButton.onClick = [this] { processorRef.clearRequested.exchange (true); };
+}
+
+void HalvornAudioProcessorEditor::setUpSizing()
+{
+    setResizable (true, true);
+
+    sizeConstrainer.setRatioOf (baseWidth, baseHeight);
+    sizeConstrainer.setSizeLimits (baseWidth / 2, baseHeight / 2, baseWidth * 4, baseHeight * 4);
+    // The plug-in wrapper asks the editor's constrainer what sizes the host may give it; the
+    // default one has no ratio or limits, and the host's frame would end off the window's size.
+    setConstrainer (&sizeConstrainer);
+
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &sizeConstrainer);
+    addAndMakeVisible (*resizeCorner);
+
+    setSize (baseWidth, baseHeight);
+}
+
+//==============================================================================
+float HalvornAudioProcessorEditor::currentScale() const
+{
+    const auto& design = isExpanded ? expandedDesignBounds : baseDesignBounds;
+    return static_cast<float> (getWidth()) / static_cast<float> (design.getWidth());
+}
+
+void HalvornAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    const auto width = static_cast<float> (getWidth());
+    if (isExpanded)
+    {
+        const auto s = width / static_cast<float> (expandedDesignBounds.getWidth());
+        if (backgroundImage.isValid())
+            g.drawImage (backgroundImage,
+                         { 0.0f, 0.0f, static_cast<float> (baseDesignBounds.getWidth()) * s,
+                           static_cast<float> (baseDesignBounds.getHeight()) * s },
+                         juce::RectanglePlacement::stretchToFit);
+        if (expandedBackgroundImage.isValid())
+            g.drawImage (expandedBackgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    else if (backgroundImage.isValid())
+    {
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    if (logoDrawable != nullptr && ! logoBounds.isEmpty())
+    {
+        logoDrawable->replaceColour (juce::Colours::black, juce::Colour (0xFF999690));
+        logoDrawable->drawWithin (g, logoBounds.toFloat(), juce::RectanglePlacement::centred, 0.7f);
+    }
+}
+
+void HalvornAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const auto s = currentScale();
+
+    if (glassOverlayImage.isValid())
+        g.drawImage (glassOverlayImage,
+                     { 0.0f, 0.0f, static_cast<float> (baseDesignBounds.getWidth()) * s,
+                       static_cast<float> (baseDesignBounds.getHeight()) * s },
+                     juce::RectanglePlacement::stretchToFit);
+
+    if (! canvasBounds.isEmpty())
+    {
+        const auto c = canvasBounds.toFloat();
+        g.setColour (juce::Colour (0x1100AAFF));
+        g.fillRect (c);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x40)), c.getX(),
+                                                 c.getY(), juce::Colours::transparentWhite, c.getX(), c.getY() + 20.0f, false));
+        g.fillRect (c.withHeight (20.0f));
+
+        const auto m = juce::jmin (c.getHeight(), 10.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, c.getX(), c.getBottom() - 10.0f,
+                                                 juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x4C)), c.getX(),
+                                                 c.getBottom(), false));
+        g.fillRect (c.withTop (c.getBottom() - m));
+    }
+
+    drawGlowDisplay (g, presetDisplayBounds, presetDisplayText, s);
+    drawBaseWaveformLabel (g, s);
+
+    // The filter-type display over the filter panel is drawn here once that panel exists.
+}
+
+void HalvornAudioProcessorEditor::drawGlowDisplay (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                                                   float scale) const
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    auto& random = juce::Random::getSystemRandom();
+
+    g.setColour (juce::Colours::black);
+    g.fillRect (area);
+
+    // Scan lines, every other pixel row.
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x66)));
+    for (auto i = area.getY(); i < area.getBottom(); i += 2)
+        g.fillRect (area.getX(), i, area.getWidth(), 1);
+
+    // A wide faint halo, a tight glow of eight shifted copies, then the text itself.
+    g.setColour (juce::Colours::white);
+    g.setOpacity (0.10f + 0.05f * random.nextFloat());
+    g.setFont (displayFont.withHeight (8.0f * scale + 2.0f));
+    g.drawText (text, area, juce::Justification::centred, true);
+
+    g.setFont (displayFont.withHeight (8.0f * scale));
+    g.setOpacity (0.15f + 0.05f * random.nextFloat());
+    static constexpr std::array<std::pair<int, int>, 8> glowOffsets { { { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, -1 },
+                                                                        { 0, 1 }, { 1, -1 }, { 1, 0 }, { 1, 1 } } };
+    for (const auto& [dx, dy] : glowOffsets)
+        g.drawText (text, area.translated (dx, dy), juce::Justification::centred, true);
+
+    g.setOpacity (1.0f);
+    g.setColour (juce::Colours::white);
+    g.drawText (text, area, juce::Justification::centred, true);
+}
+
+void HalvornAudioProcessorEditor::drawBaseWaveformLabel (juce::Graphics& g, float scale) const
+{
+    const auto waveform = processorRef.params.rawInt (Param::baseWaveform);
+    if (canvasBounds.isEmpty() || waveform <= 0)
+        return;
+
+    static const std::array<const char*, 4> names { "", "SAW", "SQUARE", "TRIANGLE" };
+    const juce::String text = waveform < static_cast<int> (names.size()) ? names[static_cast<size_t> (waveform)] : "";
+
+    const auto [x, y, w, h] = std::array<int, 4> { canvasBounds.getX(), canvasBounds.getY(), canvasBounds.getWidth(),
+                                                   canvasBounds.getHeight() };
+    const auto tw = juce::jmin (juce::jmax (w - 10, 0), 80);
+    const auto th = juce::jmin (juce::jmax (h - 5, 0), 20);
+    const juce::Rectangle<int> box (x + juce::jmax (w - 10, 0) - tw, y + 5, tw, th);
+
+    g.setFont (displayFont.withHeight (8.0f * scale));
+    g.setOpacity (0.15f + 0.05f * juce::Random::getSystemRandom().nextFloat());
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            g.drawText (text, box.translated (dx, dy), juce::Justification::centredRight, true);
+
+    g.setOpacity (1.0f);
+    g.setColour (juce::Colours::white);
+    g.drawText (text, box, juce::Justification::centredRight, true);
+}

@@ -1,20 +1,167 @@
 #pragma once
 
+#include "CustomLookAndFeel.h"
+#include "EditorSizeConstrainer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
 
 class HalvornAudioProcessor;
 
-// The plug-in window.
-class HalvornAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in window: the skin, the main panel's controls and their parameter attachments, the
+// glowing displays, and the timer and change listener that keep it in step with the processor.
+//
+// Its code is split by concern: PluginEditor.cpp (construction, destruction, painting),
+// EditorLayoutPass.cpp (resized), EditorControls.cpp (control callbacks and mouse presses),
+// KnobMenus.cpp (the knobs' right-click menus), EditorSync.cpp (timer and change broadcasts).
+class HalvornAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Timer,
+                                    public juce::ChangeListener
 {
 public:
+    class FloatingToolWindow;  // the LFO and arpeggiator window
+
     explicit HalvornAudioProcessorEditor (HalvornAudioProcessor&);
     ~HalvornAudioProcessorEditor() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The parameter a slider of this window controls, or an empty string (used for the MIDI-learn
+    // outline, so the mapping is fixed per slider).
+    juce::String getParameterIDForSlider (const juce::Slider*) const;
+
+    // The knobs' right-click menus; each item carries its own action.
+    juce::PopupMenu createBrushTargetMenu();
+    juce::PopupMenu createNoiseModeMenu();
+
+    //==========================================================================
+    // Fields the canvas and its renderer read through pointers. The renderer thread reads the two
+    // atomics; everything else is message-thread only.
+    int drawTarget = 0;  // 0 paints the partial grid, 1 the noise grid
+    const int baseWidth = pallastra::layout::baseWidth;
+    const int baseHeight = pallastra::layout::baseHeight;
+    const int expandedWidth = pallastra::layout::expandedWidth;
+    const int expandedHeight = pallastra::layout::expandedHeight;
+    std::atomic<float> analogAmount { 0.1f };
+    bool eraseMode = false;
+    float brushSize = 1.0f;
+    float brushIntensity = 1.0f;
+    float noiseAmount = 0.0f;
+    std::atomic<float> noiseDisplayScale { 1.0f };
+
+    // The painting canvas is created here, before the resizer, by the canvas code.
+
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    pallastra::EditorSizeConstrainer sizeConstrainer;
+    const juce::Rectangle<int> baseDesignBounds { 0, 0, pallastra::layout::baseWidth, pallastra::layout::baseHeight };
+    const juce::Rectangle<int> expandedDesignBounds { 0, 0, pallastra::layout::expandedWidth,
+                                                      pallastra::layout::expandedHeight };
+
+    HalvornAudioProcessor& processorRef;
+
+    // Declared before every control, so it outlives all of them.
+    CustomLookAndFeel customLookAndFeel;
+
+    bool isExpanded = false;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::unique_ptr<SliderAttachment> masterGainAttachment, brushSizeAttachment, brushIntensityAttachment,
+        partialWeightAttachment, stereoSpreadAttachment, animSpeedAttachment, attackAttachment, decayAttachment,
+        sustainAttachment, releaseAttachment, partialDecayAttachment, analognessAttachment, glissandoAttachment;
+    std::unique_ptr<ButtonAttachment> monoAttachment;
+
+    juce::Slider attackSlider, decaySlider, sustainSlider, releaseSlider, partialDecayKnob, analognessKnob, noiseKnob,
+        masterGainSlider, brushSizeKnob, brushIntensityKnob, partialWeightSlider, stereoSpreadKnob, animSpeedSlider,
+        glissandoKnob;
+
+    juce::Font displayFont;
+
+    juce::TextButton helpButton;
+    juce::ToggleButton midiLearnButton;
+    juce::TextButton voicesButton;
+    std::unique_ptr<juce::Label> voicesLabel;
+    juce::ToggleButton drawEraseToggle;
+    juce::ToggleButton monoToggle;
+    juce::TextButton generatePartialsButton, generatePatternButton, clearButton, undoButton;
+    std::unique_ptr<juce::FileChooser> presetFileChooser;
+    juce::TextButton savePresetButton;
+    std::array<juce::ToggleButton, 4> harmonicModeButtons;
+    juce::TextButton resetGainsButton;
+    juce::ToggleButton lfoWindowToggle, expandToggle;
+
+    // The open LFO and arpeggiator window, or null; the window clears this when it closes.
+    FloatingToolWindow* lfoToolWindow = nullptr;
+
+    juce::Rectangle<int> presetDisplayBounds;
+    juce::Image backgroundImage;
+    juce::Image glassOverlayImage;
+    juce::String midiLearnHighlightId;
+
+    // The spectrogram renderer thread is created here, by the renderer code.
+
+    juce::String presetDisplayText { "Blank Preset" };
+    juce::Rectangle<int> canvasBounds;
+
+    // The partial mixer, filter and effects panels of the expanded window are created here.
+
+    juce::Image expandedBackgroundImage;
+    std::unique_ptr<juce::Drawable> logoDrawable;
+    juce::Rectangle<int> logoBounds;
 
 private:
-    HalvornAudioProcessor& processor;
+    // Construction, in the order the steps depend on each other.
+    void loadSkin();
+    void setUpSliders();
+    void setUpButtons();
+    void setUpSizing();
+
+    // Control behaviour.
+    void setParameter (const juce::String& parameterID, float plainValue);
+    bool noiseDrivesSpectrogramNoise() const;
+    void noiseKnobChanged();
+    void randomisePartialGains();
+    void resetPartialGains();
+    void stepVoiceCount();
+    void midiLearnButtonChanged();
+    void setMidiLearnArmed (bool on);
+    void toggleExpanded();
+    void repaintCanvas();
+
+    // Places later features hang on; they do nothing until those features exist.
+    void showPresetMenu();
+    void showHelp();
+    void toggleLfoWindow();
+    void savePreset();
+
+    // Timer steps.
+    void mirrorLamp (juce::Component&, bool on);
+    static void mirrorToggle (juce::Button&, bool on);
+    void followNoiseKnob();
+    void followMidiLearn();
+    void followVoiceCount();
+
+    // Change-broadcast steps.
+    void rereadSliders();
+    void rereadHarmonicMode();
+
+    void drawGlowDisplay (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, float scale) const;
+    void drawBaseWaveformLabel (juce::Graphics&, float scale) const;
+    float currentScale() const;
+
+    // The MIDI-learn toggle state this editor last acted on; hover and press changes of the
+    // button report the same state and must not re-arm learning.
+    bool midiLearnArmedByButton = false;
+    // Between a drag start and a drag end on the noise knob; the timer leaves a held knob alone.
+    bool noiseKnobHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornAudioProcessorEditor)
 };

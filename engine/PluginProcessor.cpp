@@ -147,6 +147,43 @@ void HalvornAudioProcessor::updateAllSynthVoicesSpectrogram()
             voice->updateSpectrogramCopy();
 }
 
+juce::String HalvornAudioProcessor::getLastTouchedParameter() const
+{
+    const juce::SpinLock::ScopedLockType lock (lastTouchedParameterLock);
+    return lastTouchedParameter;
+}
+
+juce::String HalvornAudioProcessor::exchangeLastTouchedParameter (const juce::String& newTarget)
+{
+    auto previous = newTarget;
+    {
+        const juce::SpinLock::ScopedLockType lock (lastTouchedParameterLock);
+        previous.swapWith (lastTouchedParameter);
+    }
+    return previous;  // released outside the lock
+}
+
+void HalvornAudioProcessor::setLastTouchedParameter (const juce::String& parameterID)
+{
+    if (! midiLearnActive.load())
+        return;
+
+    exchangeLastTouchedParameter (parameterID);
+
+    const auto controller = learnedCC.load();
+    if (controller != -1)
+        completeMidiLearnMapping (controller, parameterID);
+}
+
+void HalvornAudioProcessor::completeMidiLearnMapping (int controller, const juce::String& parameterID)
+{
+    midiCCMappings.set (controller, parameterID);
+    juce::Logger::writeToLog ("MIDI Learn: Mapped CC " + juce::String (controller) + " to " + parameterID);
+    midiLearnActive.exchange (false);
+    exchangeLastTouchedParameter ({});
+    learnedCC.exchange (-1);
+}
+
 double HalvornAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool HalvornAudioProcessor::acceptsMidi() const { return true; }
 bool HalvornAudioProcessor::producesMidi() const { return true; }

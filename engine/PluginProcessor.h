@@ -109,6 +109,15 @@ public:
     // (presets/RandomPattern.cpp). Message thread.
     void generateRandomPatternInternal();
 
+    // The message-thread half of MIDI learn: while learning, takes the control the user touched
+    // as the target and completes the mapping when a controller has already arrived.
+    void setLastTouchedParameter (const juce::String& parameterID);
+
+    // The learn target, read and replaced as one whole string (the lock is held only for the
+    // copy or the swap of the string's pointer).
+    juce::String getLastTouchedParameter() const;
+    juce::String exchangeLastTouchedParameter (const juce::String& newTarget);
+
     // Members, in the order their construction depends on.
     std::array<float, pallastra::numPartials> manualPartialGains {};
     bool useManualPartialGains = true;
@@ -136,6 +145,7 @@ public:
 
     std::atomic<bool> midiLearnActive { false };
     juce::String lastTouchedParameter;
+    mutable juce::SpinLock lastTouchedParameterLock;
     std::atomic<int> learnedCC { -1 };
     juce::HashMap<int, juce::String> midiCCMappings { 101 };
 
@@ -169,6 +179,7 @@ public:
 
 private:
     void addVoices (int count);
+    void completeMidiLearnMapping (int controller, const juce::String& parameterID);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornAudioProcessor)
 };

@@ -1,0 +1,173 @@
+#include "PluginEditor.h"
+
+#include "engine/PluginProcessor.h"
+
+using pallastra::Param;
+
+namespace
+{
+constexpr const char* voiceCountTooltip = "Cycle through number of voices (4-56)";
+}
+
+void HalvornAudioProcessorEditor::setParameter (const juce::String& parameterID, float plainValue)
+{
+    // Set, then announce with the same value, so the host records the change.
+    if (auto* parameter = processorRef.apvts.getParameter (parameterID))
+    {
+        const auto normalised = parameter->convertTo0to1 (plainValue);
+        parameter->setValue (normalised);
+        parameter->sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+bool HalvornAudioProcessorEditor::noiseDrivesSpectrogramNoise() const
+{
+    return juce::roundToInt (processorRef.params.raw (Param::noiseMode)) != 0;
+}
+
+void HalvornAudioProcessorEditor::noiseKnobChanged()
+{
+    // The knob has no attachment: it stands for whichever noise the mode selects.
+    const auto value = static_cast<float> (noiseKnob.getValue());
+    setParameter (noiseDrivesSpectrogramNoise() ? "NOISE_SPECTROGRAM" : "NOISE", value);
+}
+
+void HalvornAudioProcessorEditor::randomisePartialGains()
+{
+    // Upper partials get at most half the range, so the result leans towards a natural tilt.
+    auto& random = juce::Random::getSystemRandom();
+    constexpr auto count = static_cast<int> (pallastra::numPartials);
+    for (int i = 0; i < count; ++i)
+        processorRef.manualPartialGains[static_cast<size_t> (i)]
+            = (1.0f - 0.5f * static_cast<float> (i) / static_cast<float> (count - 1)) * random.nextFloat();
+    repaintCanvas();
+}
+
+void HalvornAudioProcessorEditor::resetPartialGains()
+{
+    for (auto& gain : processorRef.manualPartialGains)
+        gain = 0.5f;
+    repaintCanvas();
+}
+
+void HalvornAudioProcessorEditor::repaintCanvas()
+{
+    // The canvas shows the gains; it repaints here unless a stroke is in progress.
+}
+
+void HalvornAudioProcessorEditor::stepVoiceCount()
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&processorRef.params.parameter (Param::voiceCount));
+    if (choice != nullptr && ! choice->choices.isEmpty())
+    {
+        const auto index = juce::roundToInt (processorRef.params.raw (Param::voiceCount));
+        const auto next = (index + 1) % choice->choices.size();
+        setParameter ("VOICE_COUNT", static_cast<float> (next));
+    }
+    voicesButton.setTooltip (voiceCountTooltip);
+}
+
+void HalvornAudioProcessorEditor::midiLearnButtonChanged()
+{
+    // The button reports hover and press too; only a flip of its toggle arms or disarms.
+    const auto on = midiLearnButton.getToggleState();
+    if (on == midiLearnArmedByButton)
+        return;
+    setMidiLearnArmed (on);
+}
+
+void HalvornAudioProcessorEditor::setMidiLearnArmed (bool on)
+{
+    midiLearnArmedByButton = on;
+    processorRef.midiLearnActive.exchange (on);
+    if (! on)
+    {
+        processorRef.exchangeLastTouchedParameter ({});
+        processorRef.learnedCC.exchange (-1);
+    }
+}
+
+void HalvornAudioProcessorEditor::toggleExpanded()
+{
+    isExpanded = ! isExpanded;
+    // The design size of the new state, whatever zoom the window had.
+    if (isExpanded)
+        setBounds (getX(), getY(), expandedWidth, expandedHeight);
+    else
+        setBounds (getX(), getY(), baseWidth, baseHeight);
+    resized();
+}
+
+void HalvornAudioProcessorEditor::showPresetMenu()
+{
+    // The preset menu opens here.
+}
+
+void HalvornAudioProcessorEditor::showHelp()
+{
+    // The quick guide opens here.
+}
+
+void HalvornAudioProcessorEditor::toggleLfoWindow()
+{
+    // The LFO and arpeggiator window opens and closes here.
+}
+
+void HalvornAudioProcessorEditor::savePreset()
+{
+    // The save dialog runs here.
+}
+
+void HalvornAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto* pressed = e.eventComponent;
+    const auto rightButton = e.mods.isRightButtonDown();
+
+    if (pressed == &brushIntensityKnob && rightButton)
+    {
+        createBrushTargetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&brushIntensityKnob));
+        return;
+    }
+
+    if (pressed == &noiseKnob && rightButton)
+    {
+        createNoiseModeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&noiseKnob));
+        return;
+    }
+
+    // An open LFO and arpeggiator window stops floating above the host here.
+
+    if (auto* top = getTopLevelComponent())
+        top->toFront (true);
+
+    if (presetDisplayBounds.contains (e.x, e.y))
+        showPresetMenu();
+}
+
+juce::String HalvornAudioProcessorEditor::getParameterIDForSlider (const juce::Slider* slider) const
+{
+    const std::array<std::pair<const juce::Slider*, const char*>, 14> main { {
+        { &attackSlider, "ATTACK" },
+        { &decaySlider, "DECAY" },
+        { &sustainSlider, "SUSTAIN" },
+        { &releaseSlider, "RELEASE" },
+        { &partialDecayKnob, "PARTIAL_DECAY" },
+        { &stereoSpreadKnob, "STEREO_SPREAD" },
+        { &analognessKnob, "ANALOGNESS" },
+        { &noiseKnob, "NOISE" },  // in either noise mode
+        { &brushSizeKnob, "BRUSH_SIZE" },
+        { &brushIntensityKnob, "BRUSH_INTENSITY" },
+        { &glissandoKnob, "GLISSANDO" },
+        { &masterGainSlider, "MASTER_GAIN" },
+        { &partialWeightSlider, "PARTIAL_WEIGHT" },
+        { &animSpeedSlider, "ANIM_SPEED" },
+    } };
+
+    for (const auto& [candidate, id] : main)
+        if (candidate == slider)
+            return id;
+
+    // The sliders of the filter and effects panels and of the LFO and arpeggiator window are
+    // looked up here once those exist.
+    return {};
+}
