@@ -17,6 +17,7 @@ void HalvornAudioProcessor::CachedVoiceParameters::invalidateRateDependent() noe
     cachedFilterEnvelope = unsetEnvelope();
     cachedPartialDecay = -1.0f;
     cachedGlissando = -1.0f;
+    cachedDelayFeedback = -1.0f;  // the feedback cutoff is kept below the new Nyquist
 }
 
 HalvornAudioProcessor::HalvornAudioProcessor()
@@ -114,17 +115,58 @@ void HalvornAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         }
     }
 
-    reverb.prepare (spec);
-    tapeDelay.prepare (spec);
-    tapeDelay.setDelay (juce::jmin (0.5f * static_cast<float> (sampleRate), static_cast<float> (tapeDelay.getMaximumDelayInSamples())));
-    delayFeedbackFilter.prepare (spec);
+    masterSection().prepare (spec);
 
     lfo->prepare (sampleRate);
     for (auto& modulator : tapeModulators)
         modulator->prepare (sampleRate);
 
     arpeggiator->prepare (sampleRate);
-    lastDelayOutput.fill (0.0f);
+}
+
+pallastra::MasterSection HalvornAudioProcessor::masterSection() noexcept
+{
+    return { reverb,
+             tapeDelay,
+             delayFeedbackFilter,
+             lastDelayOutput,
+             smoothedDelaySamples,
+             { tapeModulators[0].get(), tapeModulators[1].get(), tapeModulators[2].get(), tapeModulators[3].get() },
+             previousMasterGain };
+}
+
+void HalvornAudioProcessor::updateMasterEffectParameters (const pallastra::MasterSettings& settings)
+{
+    auto& cached = cachedVoiceParameters;
+    masterSection().updateParametersOnChange (
+        settings, getSampleRate(),
+        { cached.cachedReverbSize, cached.cachedReverbTime, cached.cachedReverbMix, cached.cachedDelayFeedback });
+}
+
+void HalvornAudioProcessor::processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept
+{
+    masterSection().process (buffer, settings, computeDelayTarget (settings.delayTime, settings.delayTempoSync));
+}
+
+float HalvornAudioProcessor::computeDelayTarget (float delayTimeMs, bool tempoSync) const noexcept
+{
+    return pallastra::delayTargetSamples (delayTimeMs, tempoSync, lastBlockTempo.load(), getSampleRate());
+}
+
+void HalvornAudioProcessor::resetEffectState()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    masterSection().clearTails();
+    const auto sampleRate = getSampleRate();
+    lfo->prepare (sampleRate);
+    for (auto& modulator : tapeModulators)
+        modulator->prepare (sampleRate);
+}
+
+void HalvornAudioProcessor::snapDelayTime (float delayTimeMs, bool tempoSync)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    masterSection().snapDelay (computeDelayTarget (delayTimeMs, tempoSync));
 }
 
 void HalvornAudioProcessor::releaseResources() {}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Arpeggiator.h"
+#include "HostPosition.h"
 #include "Lfo.h"
+#include "MasterEffects.h"
 #include "Parameters.h"
 #include "SimpleSynthSound.h"
 #include "SimpleSynthVoice.h"
@@ -118,6 +120,19 @@ public:
     juce::String getLastTouchedParameter() const;
     juce::String exchangeLastTouchedParameter (const juce::String& newTarget);
 
+    // Master section. The block callback sends changed reverb and feedback-filter parameters
+    // before the voices render, then runs the section over the rendered block.
+    void updateMasterEffectParameters (const pallastra::MasterSettings& settings);
+    void processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept;
+
+    // The delay target in samples for a DELAY_TIME in ms, at lastBlockTempo when synced.
+    float computeDelayTarget (float delayTimeMs, bool tempoSync) const noexcept;
+
+    // Preset load, on the message thread: clear every effect tail and restart the LFOs; jump
+    // to the new delay time without a glide. Both take the callback lock themselves too.
+    void resetEffectState();
+    void snapDelayTime (float delayTimeMs, bool tempoSync);
+
     // Members, in the order their construction depends on.
     std::array<float, pallastra::numPartials> manualPartialGains {};
     bool useManualPartialGains = true;
@@ -165,6 +180,11 @@ public:
     std::vector<SynthPreset> userPresets;
     juce::File userPresetFolder;
 
+    // The tempo the last block used where one is needed: the host's, else 120. The block
+    // callback stores it before the master section runs; message-thread readers such as
+    // snapDelayTime load it, since only the audio thread may ask the play head.
+    std::atomic<double> lastBlockTempo { pallastra::defaultTempo };
+
     juce::dsp::Reverb reverb;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { 96000 };
     juce::dsp::StateVariableTPTFilter<float> delayFeedbackFilter;
@@ -180,6 +200,7 @@ public:
 private:
     void addVoices (int count);
     void completeMidiLearnMapping (int controller, const juce::String& parameterID);
+    pallastra::MasterSection masterSection() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornAudioProcessor)
 };

@@ -1,0 +1,429 @@
+#include "engine/MasterEffects.h"
+#include "helpers/ProcessorFixture.h"
+#include "helpers/StandaloneMasterSection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using pallastra::MasterSettings;
+using pallastra::test::StandaloneMasterSection;
+
+namespace
+{
+constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+
+MasterSettings delayOnly (float feedback, float mix)
+{
+    MasterSettings s;
+    s.delayFeedback = feedback;
+    s.delayMix = mix;
+    s.reverbMix = 0.0f;
+    return s;
+}
+
+// Runs the tape delay alone over a mono impulse followed by silence; returns channel 0.
+std::vector<float> delayImpulseResponse (StandaloneMasterSection& fx, const MasterSettings& s, float target, int length)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (1, 480);
+    for (int done = 0; done < length; done += buffer.getNumSamples())
+    {
+        buffer.clear();
+        if (done == 0)
+            buffer.setSample (0, 0, 1.0f);
+        fx.updateParameters (s);
+        fx.section().processTapeDelay (buffer, s, target);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    }
+    return out;
+}
+
+float energy (const std::vector<float>& x, int from, int to)
+{
+    float sum = 0.0f;
+    for (int i = from; i < to; ++i)
+        sum += x[(size_t) i] * x[(size_t) i];
+    return sum;
+}
+
+int peakIndex (const std::vector<float>& x, int from, int to)
+{
+    int best = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (x[(size_t) i]) > std::abs (x[(size_t) best]))
+            best = i;
+    return best;
+}
+
+TEST (MasterEffects, DelayTargetFromTimeOrTempoSyncedNoteValue)
+{
+    const struct
+    {
+        float ms;
+        bool sync;
+        double tempo;
+        double rate;
+        float expected;
+    } cases[] = {
+        { 1000.0f, true, 120.0, 48000.0, 12000.0f },  // index 5: an eighth, 0.25 s
+        { 500.0f, true, nan, 48000.0, 3000.0f },      // index 2 at 120 bpm when the tempo is unusable
+        { 500.0f, true, 0.0, 48000.0, 3000.0f },
+        { 500.0f, false, 120.0, 48000.0, 24000.0f },
+        { 2000.0f, true, 120.0, 48000.0, 96000.0f },  // index 11: a whole note, 2 s
+        { 1.0f, true, 120.0, 48000.0, 750.0f },       // index 0: 1/128
+        { 2000.0f, true, 60.0, 48000.0, 192000.0f },  // longer than the line: the line limits it
+        { 1000.0f, true, 5000.0, 48000.0, 1441.4414f },  // tempo held to 999
+        { 250.0f, false, 120.0, 44100.0, 11025.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (pallastra::delayTargetSamples (c.ms, c.sync, c.tempo, c.rate), c.expected, 0.01f) << c.ms << " " << c.tempo;
+
+    const struct
+    {
+        float ms;
+        int index;
+    } indices[] = { { 1.0f, 0 }, { 168.0f, 1 }, { 500.0f, 2 }, { 1000.0f, 5 }, { 1834.0f, 10 }, { 1835.0f, 11 }, { 2000.0f, 11 }, { -50.0f, 0 } };
+    for (const auto& c : indices)
+        EXPECT_EQ (pallastra::delaySyncIndex (c.ms), c.index) << c.ms;
+}
+
+TEST (MasterEffects, SaturationMatchesTanhAcrossTheWholeRange)
+{
+    float worst = 0.0f;
+    for (float x = -40.0f; x <= 40.0f; x += 0.00173f)
+        worst = juce::jmax (worst, std::abs (pallastra::saturate (x) - std::tanh (x)));
+    EXPECT_LT (worst, 2.0e-7f);
+    EXPECT_EQ (pallastra::saturate (1.0e30f), 1.0f);
+    EXPECT_EQ (pallastra::saturate (-1.0e30f), -1.0f);
+    EXPECT_EQ (pallastra::saturate (0.0f), 0.0f);
+}
+
+TEST (MasterEffects, FeedbackCutoffFallsWithFeedbackAndStaysBelowNyquist)
+{
+    const struct
+    {
+        float feedback;
+        double rate;
+        float expected;
+    } cases[] = {
+        { 0.0f, 48000.0, 6000.0f },  { 0.95f, 48000.0, 2500.0f }, { 0.475f, 44100.0, 4250.0f },
+        { 0.0f, 11025.0, 5402.25f }, { 0.0f, 8000.0, 3920.0f },   { 0.95f, 8000.0, 2500.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto cutoff = pallastra::delayFeedbackCutoff (c.feedback, c.rate);
+        EXPECT_NEAR (cutoff, c.expected, 0.01f) << c.feedback << " at " << c.rate;
+        EXPECT_LT (cutoff, c.rate / 2.0);
+    }
+
+    // At 8 kHz the loop at full feedback stays bounded instead of blowing up.
+    StandaloneMasterSection fx (8000.0, 256, 2);
+    auto s = delayOnly (0.95f, 1.0f);
+    s.delayTime = 50.0f;
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int block = 0; block < 400; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        fx.processBlock (buffer, s);
+        ASSERT_LT (buffer.getMagnitude (0, 256), 10.0f) << block;
+    }
+    EXPECT_LT (fx.delayFeedbackFilter.getCutoffFrequency(), 4000.0f);
+}
+
+TEST (MasterEffects, MixZeroPassesTheVoicesUnchangedButStillFeedsTheLine)
+{
+    StandaloneMasterSection fx;
+    fx.section().snapDelay (4800.0f);
+    auto s = delayOnly (0.0f, 0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 480; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> dry (buffer);
+
+    fx.updateParameters (s);
+    fx.section().processTapeDelay (buffer, s, 4800.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 480; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), dry.getSample (ch, i));
+
+    // The line took the block in: with the mix up, silence brings it back about 4800 samples later.
+    s.delayMix = 1.0f;
+    float heard = 0.0f;
+    for (int block = 0; block < 12; ++block)
+    {
+        buffer.clear();
+        fx.section().processTapeDelay (buffer, s, 4800.0f);
+        heard += buffer.getRMSLevel (0, 0, 480);
+    }
+    EXPECT_GT (heard, 0.1f);
+}
+
+TEST (MasterEffects, FeedbackZeroGivesASingleRepeatAtTheDelayTime)
+{
+    for (float feedback : { 0.0f, 0.5f })
+    {
+        StandaloneMasterSection fx;
+        fx.section().snapDelay (4800.0f);
+        const auto s = delayOnly (feedback, 1.0f);
+        const auto response = delayImpulseResponse (fx, s, 4800.0f, 19200);
+
+        EXPECT_NEAR (peakIndex (response, 1, 7200), 4800, 30);  // wow and flutter move it a little
+        EXPECT_GT (energy (response, 4700, 4900), 0.4f);
+        if (feedback == 0.0f)
+        {
+            EXPECT_EQ (fx.delayFeedbackFilter.getCutoffFrequency(), 6000.0f);
+            EXPECT_EQ (energy (response, 4900, 19200), 0.0f);
+        }
+        else
+        {
+            EXPECT_NEAR (peakIndex (response, 7200, 12000), 9600, 60);
+            EXPECT_GT (energy (response, 9400, 9800), 1.0e-3f);
+        }
+    }
+}
+
+TEST (MasterEffects, DropoutCutsTheRecirculationAsItsModulatorNearsOne)
+{
+    // Holding the dropout modulator's glide at one value makes m3 that value.
+    const struct
+    {
+        float dropout, m3;
+        bool repeats;
+    } cases[] = { { 1.0f, 1.0f, false }, { 1.0f, -1.0f, true }, { 0.0f, 1.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        StandaloneMasterSection fx;
+        fx.tapeModulators[3].previousRandom = fx.tapeModulators[3].nextRandom = c.m3;
+        fx.section().snapDelay (4800.0f);
+        auto s = delayOnly (0.9f, 1.0f);
+        s.dropoutAmount = c.dropout;
+        const auto response = delayImpulseResponse (fx, s, 4800.0f, 12000);
+
+        EXPECT_GT (energy (response, 4700, 4900), 0.4f);  // the wet output is the raw delayed sample
+        EXPECT_EQ (energy (response, 9300, 9900) > 1.0e-3f, c.repeats) << c.dropout << " " << c.m3;
+    }
+}
+
+TEST (MasterEffects, DelayTimeGlidesUpFromZeroAndIsLimitedByTheLine)
+{
+    StandaloneMasterSection fx;
+    ASSERT_EQ (fx.smoothedDelaySamples, 0.0f);
+    const auto s = delayOnly (0.5f, 0.3f);
+    juce::AudioBuffer<float> buffer (2, 1000);
+    buffer.clear();
+    fx.section().processTapeDelay (buffer, s, 24000.0f);
+    EXPECT_NEAR (fx.smoothedDelaySamples, 24000.0f * (1.0f - std::pow (0.999f, 1000.0f)), 1.0f);
+
+    fx.section().snapDelay (192000.0f);  // four beats at 60 bpm
+    EXPECT_EQ (fx.tapeDelay.getDelay(), 96000.0f);
+    fx.section().processTapeDelay (buffer, s, 192000.0f);
+    EXPECT_EQ (fx.tapeDelay.getDelay(), 96000.0f);
+    EXPECT_GT (fx.smoothedDelaySamples, 96000.0f);
+}
+
+TEST (MasterEffects, TapeModulatorsAreSetEveryBlock)
+{
+    StandaloneMasterSection fx;
+    for (auto& modulator : fx.tapeModulators)
+    {
+        modulator.wave = LFO::square;
+        modulator.frequency = 100.0f;
+    }
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    fx.section().processTapeDelay (buffer, delayOnly (0.5f, 0.3f), 1000.0f);
+
+    const struct
+    {
+        int wave;
+        float frequency;
+    } expected[] = { { LFO::sine, 0.5f }, { LFO::randomGlide, 14.5f }, { LFO::randomGlide, 2.1f }, { LFO::randomGlide, 1.2f } };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (fx.tapeModulators[i].wave, expected[i].wave) << i;
+        EXPECT_EQ (fx.tapeModulators[i].frequency, expected[i].frequency) << i;
+    }
+}
+
+TEST (MasterEffects, MonoBufferRunsChannelZeroAsTheStereoLeftAndAMonoReverb)
+{
+    StandaloneMasterSection mono (48000.0, 512, 1), stereo (48000.0, 512, 2);
+    MasterSettings s;
+    s.reverbMix = 0.4f;
+    juce::Random random (11);
+    juce::AudioBuffer<float> monoBuffer (1, 512), stereoBuffer (2, 512);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = random.nextFloat() - 0.5f;
+            monoBuffer.setSample (0, i, x);
+            stereoBuffer.setSample (0, i, x);
+            stereoBuffer.setSample (1, i, random.nextFloat() - 0.5f);
+        }
+        mono.updateParameters (s);
+        stereo.updateParameters (s);
+        mono.section().processTapeDelay (monoBuffer, s, 4800.0f);
+        stereo.section().processTapeDelay (stereoBuffer, s, 4800.0f);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i));
+    }
+
+    juce::Reverb reference;
+    reference.setSampleRate (48000.0);
+    reference.setParameters (pallastra::reverbParametersFor (s.reverbSize, s.reverbTime, s.reverbMix));
+    for (int block = 0; block < 5; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            monoBuffer.setSample (0, i, random.nextFloat() - 0.5f);
+        juce::AudioBuffer<float> expected (monoBuffer);
+        reference.processMono (expected.getWritePointer (0), 512);
+        mono.section().processReverb (monoBuffer);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (monoBuffer.getSample (0, i), expected.getSample (0, i));
+    }
+}
+
+TEST (MasterEffects, MasterGainRampsLinearlyOverOneBlockFromSilenceAtFirst)
+{
+    StandaloneMasterSection fx;
+    const struct
+    {
+        float gainDb;
+        float expected[4];
+    } blocks[] = {
+        { 0.0f, { 0.0f, 0.25f, 0.5f, 0.75f } },   // the first block fades in from 0
+        { 0.0f, { 1.0f, 1.0f, 1.0f, 1.0f } },
+        { -20.0f, { 1.0f, 0.775f, 0.55f, 0.325f } },  // towards 0.1
+        { -20.0f, { 0.1f, 0.1f, 0.1f, 0.1f } },
+    };
+
+    for (const auto& block : blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 4);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 4);
+        fx.section().applyMasterGain (buffer, block.gainDb);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR (buffer.getSample (ch, i), block.expected[i], 1.0e-6f) << block.gainDb << " sample " << i;
+    }
+    EXPECT_NEAR (fx.previousMasterGain, 0.1f, 1.0e-7f);
+}
+
+TEST (MasterEffects, ReverbAndFeedbackFilterAreSentOnlyWhenTheirValuesChange)
+{
+    StandaloneMasterSection fx;
+    MasterSettings s;
+    fx.updateParameters (s);
+    EXPECT_EQ (fx.reverb.getParameters().roomSize, s.reverbSize);
+    EXPECT_FLOAT_EQ (fx.reverb.getParameters().damping, 0.9f * s.reverbTime);
+    EXPECT_EQ (fx.reverb.getParameters().wetLevel, s.reverbMix);
+    EXPECT_EQ (fx.reverb.getParameters().dryLevel, 1.0f - s.reverbMix);
+    EXPECT_EQ (fx.reverb.getParameters().width, s.reverbSize);
+    EXPECT_EQ (fx.reverb.getParameters().freezeMode, 0.0f);
+    EXPECT_EQ (fx.sentDelayFeedback, s.delayFeedback);
+
+    // Mark what was sent; an unchanged block must leave the marks in place.
+    auto marked = fx.reverb.getParameters();
+    marked.roomSize = 0.123f;
+    fx.reverb.setParameters (marked);
+    fx.delayFeedbackFilter.setCutoffFrequency (1234.0f);
+    fx.updateParameters (s);
+    EXPECT_EQ (fx.reverb.getParameters().roomSize, 0.123f);
+    EXPECT_EQ (fx.delayFeedbackFilter.getCutoffFrequency(), 1234.0f);
+
+    s.reverbMix = 0.7f;
+    s.delayFeedback = 0.95f;
+    fx.updateParameters (s);
+    EXPECT_EQ (fx.reverb.getParameters().roomSize, s.reverbSize);
+    EXPECT_EQ (fx.reverb.getParameters().wetLevel, 0.7f);
+    EXPECT_NEAR (fx.delayFeedbackFilter.getCutoffFrequency(), 2500.0f, 0.01f);
+}
+
+class MasterEffectsProcessorTest : public pallastra::test::ProcessorFixture
+{
+protected:
+    // Runs blocks of the master section as the block callback will: parameters, then section.
+    float runBlocks (const MasterSettings& s, int blocks, bool impulseFirst)
+    {
+        float peak = 0.0f;
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < blocks; ++block)
+        {
+            buffer.clear();
+            if (impulseFirst && block == 0)
+                buffer.setSample (0, 0, 1.0f);
+            processor->updateMasterEffectParameters (s);
+            processor->processMasterSection (buffer, s);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+        }
+        return peak;
+    }
+};
+
+TEST_F (MasterEffectsProcessorTest, DelayTargetAndSnapUseTheLastBlocksTempo)
+{
+    EXPECT_EQ (processor->lastBlockTempo.load(), 120.0);
+    EXPECT_FLOAT_EQ (processor->computeDelayTarget (1000.0f, true), 12000.0f);
+    EXPECT_FLOAT_EQ (processor->computeDelayTarget (500.0f, false), 24000.0f);
+
+    processor->lastBlockTempo = 100.0;
+    processor->snapDelayTime (1000.0f, true);  // an eighth at 100 bpm: 0.3 s
+    EXPECT_FLOAT_EQ (processor->smoothedDelaySamples, 14400.0f);
+    EXPECT_FLOAT_EQ (processor->tapeDelay.getDelay(), 14400.0f);
+
+    processor->lastBlockTempo = 60.0;
+    processor->snapDelayTime (2000.0f, true);  // four beats at 60 bpm
+    EXPECT_FLOAT_EQ (processor->smoothedDelaySamples, 192000.0f);
+    EXPECT_EQ (processor->tapeDelay.getDelay(), 96000.0f);
+}
+
+TEST_F (MasterEffectsProcessorTest, ResetEffectStateClearsEveryTailAndRestartsTheLfos)
+{
+    MasterSettings s;
+    s.delayFeedback = 0.9f;
+    s.delayMix = 0.5f;
+    s.reverbMix = 0.5f;
+    processor->snapDelayTime (100.0f, false);
+    EXPECT_GT (runBlocks (s, 4, true), 0.0f);
+    EXPECT_GT (runBlocks (s, 1, false), 0.0f);  // the tails ring on
+
+    const auto stateBefore = processor->lfo->randomState;
+    processor->lfo->phase = 0.6f;
+    processor->resetEffectState();
+    EXPECT_EQ (processor->lastDelayOutput[0], 0.0f);
+    EXPECT_EQ (processor->lfo->phase, 0.0f);
+    EXPECT_EQ (processor->lfo->randomState, stateBefore * 1664525u + 1013904223u);
+    for (auto& modulator : processor->tapeModulators)
+        EXPECT_EQ (modulator->phase, 0.0f);
+
+    EXPECT_EQ (runBlocks (s, 4, false), 0.0f);
+}
+
+TEST_F (MasterEffectsProcessorTest, ANewSampleRateResendsTheFeedbackCutoff)
+{
+    MasterSettings s;
+    s.delayFeedback = 0.0f;
+    runBlocks (s, 1, false);
+    EXPECT_EQ (processor->cachedVoiceParameters.cachedDelayFeedback, 0.0f);
+    EXPECT_EQ (processor->cachedVoiceParameters.cachedReverbMix, s.reverbMix);
+
+    prepare (8000.0, 512);
+    EXPECT_EQ (processor->cachedVoiceParameters.cachedDelayFeedback, -1.0f);
+    runBlocks (s, 1, false);
+    EXPECT_LT (processor->delayFeedbackFilter.getCutoffFrequency(), 4000.0f);
+}
+}  // namespace
