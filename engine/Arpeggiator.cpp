@@ -328,7 +328,7 @@ void Arpeggiator::advanceNote() noexcept
             }
             break;
 
-        case random:
+        case randomNotes:
             noteIndex = count >= 2 ? static_cast<int> (count * nextRandomFraction()) : 0;
             octaveIndex = octaves >= 2 ? static_cast<int> (octaves * nextRandomFraction()) : 0;
             break;

@@ -22,7 +22,7 @@ public:
         down = 1,
         upDown = 2,
         downUp = 3,
-        random = 4,
+        randomNotes = 4,
         chord = 5
     };
 

@@ -169,7 +169,7 @@ TEST (Arpeggiator, PatternOrdersAndWhereTheyMoveTheOctaveOn)
 TEST (Arpeggiator, RandomPatternDrawsTheNoteThenTheOctaveFromItsOwnGenerator)
 {
     ArpRun r;
-    r.settings.pattern = Arpeggiator::random;
+    r.settings.pattern = Arpeggiator::randomNotes;
     r.settings.octaves = 2;
     r.hold ({ 60, 64, 67 });
     r.run (12000LL * 6, 512);
@@ -193,7 +193,7 @@ TEST (Arpeggiator, RandomPatternDrawsTheNoteThenTheOctaveFromItsOwnGenerator)
     EXPECT_EQ (r.arp.randomState, state);
 
     ArpRun single;
-    single.settings.pattern = Arpeggiator::random;
+    single.settings.pattern = Arpeggiator::randomNotes;
     single.hold ({ 62 });
     single.run (12000LL * 5, 512);
     EXPECT_EQ (single.noteOns(), (std::vector<int> (5, 62)));
@@ -396,7 +396,7 @@ TEST (Arpeggiator, EveryIntervalIsAtLeastOneSample)
 TEST (Arpeggiator, ResetReturnsToIdleAndKeepsClockHistoryAndSettings)
 {
     ArpRun r;
-    r.settings.pattern = Arpeggiator::random;
+    r.settings.pattern = Arpeggiator::randomNotes;
     r.settings.octaves = 3;
     r.settings.tempoSync = 3;
     r.host = { 0.0, 120.0, true };
@@ -417,7 +417,7 @@ TEST (Arpeggiator, ResetReturnsToIdleAndKeepsClockHistoryAndSettings)
     EXPECT_TRUE (r.arp.syncedToHost);
     EXPECT_EQ (r.arp.stepLength, stepLength);
     EXPECT_EQ (r.arp.randomState, state);
-    EXPECT_EQ (r.arp.pattern, Arpeggiator::random);
+    EXPECT_EQ (r.arp.pattern, Arpeggiator::randomNotes);
     EXPECT_FLOAT_EQ (r.arp.rate, 4.0f);
     EXPECT_FLOAT_EQ (r.arp.syncBeats, 0.5f);
 
