@@ -56,13 +56,15 @@ HalvornAudioProcessor::HalvornAudioProcessor()
         modulator = std::make_unique<LFO>();
     lfo = std::make_unique<LFO>();
     arpeggiator = std::make_unique<Arpeggiator>();
-    startTimer (100);
+    startTimer (timerIntervalMs);
     apvts.state.getOrCreateChildWithName ("SPECTROGRAM_STATE", nullptr);
 }
 
 HalvornAudioProcessor::~HalvornAudioProcessor()
 {
+    lifeline->end();
     stopTimer();
+    analysisJobs.cancelAndWait();
 }
 
 void HalvornAudioProcessor::addVoices (int count)
@@ -178,8 +180,6 @@ void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
     midiMessages.clear();
 }
-
-void HalvornAudioProcessor::timerCallback() {}
 
 void HalvornAudioProcessor::updateAllSynthVoicesSpectrogram()
 {

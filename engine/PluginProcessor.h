@@ -8,6 +8,8 @@
 #include "SimpleSynthSound.h"
 #include "SimpleSynthVoice.h"
 #include "SpectrogramBuffer.h"
+#include "presets/AudioAnalysis.h"
+#include "presets/BackgroundJobs.h"
 #include "presets/SynthPreset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -133,6 +136,28 @@ public:
     void resetEffectState();
     void snapDelayTime (float delayTimeMs, bool tempoSync);
 
+    // Analyses a sound file into both grids on a processor-owned worker thread and returns at
+    // once (presets/AudioFileAnalysis.cpp). The result waits in pendingSpectrogram; failures
+    // are reported to the user.
+    void analyzeAudioFileAndSetSpectrogram (const juce::File& file);
+
+    // The worker of an analysis: runs `analyse` on its own thread, then reports its failure or
+    // hands its result over and switches the timer to the fast interval.
+    using SpectrogramAnalysis = std::function<pallastra::analysis::Result (const std::atomic<bool>& cancelled)>;
+    void startSpectrogramAnalysis (SpectrogramAnalysis analyse);
+
+    // Puts a result into the pending slot; a result still waiting there is deleted.
+    void handOverPendingSpectrogram (std::unique_ptr<PendingSpectrogram> result);
+
+    // Timer step (engine/ProcessorTimer.cpp): copies the next frames of a waiting result into
+    // the grid; after the last one the timer returns to its normal interval, the voices are
+    // refreshed and a change message is sent. No undo snapshot.
+    void applyPendingSpectrogramFrames();
+
+    static constexpr int timerIntervalMs = 100;
+    static constexpr int pendingSpectrogramIntervalMs = 8;
+    static constexpr int pendingFramesPerTick = 4;
+
     // Members, in the order their construction depends on.
     std::array<float, pallastra::numPartials> manualPartialGains {};
     bool useManualPartialGains = true;
@@ -196,6 +221,11 @@ public:
     std::unique_ptr<Arpeggiator> arpeggiator;
 
     juce::AudioFormatManager formatManager;
+
+    // Last, so they go first: posted calls stop reaching the processor and no analysis job
+    // outlives the members it uses.
+    std::shared_ptr<pallastra::Lifeline<HalvornAudioProcessor>> lifeline = std::make_shared<pallastra::Lifeline<HalvornAudioProcessor>> (*this);
+    pallastra::BackgroundJobs analysisJobs;
 
 private:
     void addVoices (int count);

@@ -1,0 +1,135 @@
+#include "presets/AudioFileInput.h"
+
+#include "helpers/AudioFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+// Analysis of a dropped file: wall time and how much memory it takes beyond what the process
+// already holds. Only the 129 windows are read, so the peak must not grow with the file's length.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Resident-set figures of this process, in megabytes.
+double procStatusMegabytes (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind (field, 0) == 0)
+            return std::stod (line.substr (std::strlen (field))) / 1024.0;
+    return 0.0;
+}
+
+// Restarts the kernel's peak-RSS record from the current RSS. Large blocks are mapped and
+// unmapped directly, so what an analysis allocates shows in the record and leaves with it.
+void resetPeakResidentSize()
+{
+    static const bool fixedThreshold = ::mallopt (M_MMAP_THRESHOLD, 1 << 20) == 1;
+    juce::ignoreUnused (fixedThreshold);
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+// A stereo 16-bit WAV of the given length (a tone with harmonics), written once per length.
+const juce::File& soundFile (int minutes)
+{
+    static std::map<int, juce::File> files;
+    static pallastra::test::ScratchFolder folder;
+    auto& f = files[minutes];
+    if (f == juce::File())
+    {
+        f = folder.file ("bench-" + juce::String (minutes) + "min.wav");
+        juce::WavAudioFormat wav;
+        auto out = f.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.release(), sampleRate, 2, 16, {}, 0));
+        const int block = 48000;
+        juce::AudioBuffer<float> buffer (2, block);
+        for (juce::int64 start = 0; start < static_cast<juce::int64> (minutes) * 60 * 48000; start += block)
+        {
+            for (int n = 0; n < block; ++n)
+            {
+                const auto t = static_cast<double> (start + n) / sampleRate;
+                const auto v = 0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 660.0 * t);
+                buffer.setSample (0, n, static_cast<float> (v));
+                buffer.setSample (1, n, static_cast<float> (0.8 * v));
+            }
+            writer->writeFromAudioSampleBuffer (buffer, 0, block);
+        }
+    }
+    return f;
+}
+
+void reportCounters (benchmark::State& state, int minutes, double peakGrowth)
+{
+    state.counters["peak_rss_growth_mb"] = peakGrowth;
+    // Seconds of processing per second of analysed audio.
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter (static_cast<double> (state.iterations()) * minutes * 60.0,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Reference: the whole file read into one buffer first, then the same analysis.
+pallastra::analysis::Result analyseWholeFile (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto n = static_cast<int> (reader->lengthInSamples);
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), n);
+    reader->read (&buffer, 0, n, 0, true, true);
+    buffer.addFrom (0, 0, buffer, 1, 0, n);
+    return pallastra::analysis::analyse (buffer.getReadPointer (0), n, reader->sampleRate);
+}
+
+// The shipped path: a reader and the windows the analysis needs.
+void BM_AnalyseFileWindowed (benchmark::State& state)
+{
+    const auto minutes = static_cast<int> (state.range (0));
+    const auto& file = soundFile (minutes);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    double peakGrowth = 0.0, wallMs = 0.0;
+    for (auto _ : state)
+    {
+        resetPeakResidentSize();
+        const auto before = procStatusMegabytes ("VmRSS:");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = pallastra::audiofile::analyseFile (file, formats);
+        wallMs += juce::Time::getMillisecondCounterHiRes() - start;
+        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        benchmark::DoNotOptimize (result.spectrum.data());
+    }
+    reportCounters (state, minutes, peakGrowth);
+
+    const auto referenceStart = juce::Time::getMillisecondCounterHiRes();
+    benchmark::DoNotOptimize (analyseWholeFile (file, formats).spectrum.data());
+    const auto referenceMs = juce::Time::getMillisecondCounterHiRes() - referenceStart;
+    state.counters["speedup_vs_reference"] = referenceMs / (wallMs / static_cast<double> (state.iterations()));
+}
+BENCHMARK (BM_AnalyseFileWindowed)->Arg (1)->Arg (10)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_AnalyseFileWholeInMemory (benchmark::State& state)
+{
+    const auto minutes = static_cast<int> (state.range (0));
+    const auto& file = soundFile (minutes);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    double peakGrowth = 0.0;
+    for (auto _ : state)
+    {
+        resetPeakResidentSize();
+        const auto before = procStatusMegabytes ("VmRSS:");
+        const auto result = analyseWholeFile (file, formats);
+        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        benchmark::DoNotOptimize (result.spectrum.data());
+    }
+    reportCounters (state, minutes, peakGrowth);
+}
+BENCHMARK (BM_AnalyseFileWholeInMemory)->Arg (1)->Arg (10)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+}  // namespace

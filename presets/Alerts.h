@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Messages the user must see go through one small replaceable reporter, so nothing that
+// reports waits for a user and tests can record what would have been shown.
+namespace pallastra::alerts
+{
+enum class Icon
+{
+    warning,
+    info
+};
+
+class Reporter
+{
+public:
+    virtual ~Reporter() = default;
+
+    // Shows a message with one button (the framework's default label) and returns at once.
+    // Message thread only.
+    virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
+};
+
+// The reporter in use: the framework's asynchronous message boxes unless one is installed.
+Reporter& current();
+
+// Installs a reporter for as long as this object lives (tests). Not nestable across threads.
+class ScopedReporter
+{
+public:
+    explicit ScopedReporter (Reporter& reporter);
+    ~ScopedReporter();
+
+    ScopedReporter (const ScopedReporter&) = delete;
+    ScopedReporter& operator= (const ScopedReporter&) = delete;
+
+private:
+    Reporter* previous;
+};
+
+// Posts a message to the message thread, for callers on other threads.
+void postMessage (Icon icon, const juce::String& title, const juce::String& text);
+}  // namespace pallastra::alerts
