@@ -81,6 +81,15 @@ get_target_property(_gui_basics_dir juce::juce_gui_basics INTERFACE_JUCE_MODULE_
 set_source_files_properties("${_gui_basics_dir}/juce_gui_basics/juce_gui_basics.cpp"
     TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-O1")
 
+# The framework's FLAC reader scales every decoded sample with a left shift of a negative
+# value (undefined before C++20, arithmetic on every compiler); the fuzzing configuration
+# would stop on each normal FLAC file, so that one check is off for the formats module.
+if(PALLASTRA_SANITIZER STREQUAL "fuzzer")
+    get_target_property(_audio_formats_dir juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties("${_audio_formats_dir}/juce_audio_formats/juce_audio_formats.cpp"
+        TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+endif()
+
 # Targets that consume the shared code directly (tests, benchmarks, fuzzers) call this:
 # it links the compiled code and sees the same framework headers and settings.
 function(pallastra_link_shared_code target)
