@@ -29,6 +29,14 @@ void* allocateAligned (size_t size, std::align_val_t alignment)
 }
 }  // namespace
 
+// ThreadSanitizer brings its own operator new; there the counter counts nothing.
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define PALLASTRA_RUNTIME_OWNS_OPERATOR_NEW 1
+ #endif
+#endif
+
+#ifndef PALLASTRA_RUNTIME_OWNS_OPERATOR_NEW
 void* operator new (size_t size) { return allocate (size); }
 void* operator new[] (size_t size) { return allocate (size); }
 void* operator new (size_t size, const std::nothrow_t&) noexcept
@@ -50,6 +58,7 @@ void operator delete (void* memory, std::align_val_t) noexcept { std::free (memo
 void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
 void operator delete (void* memory, size_t, std::align_val_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory, size_t, std::align_val_t) noexcept { std::free (memory); }
+#endif
 
 namespace pallastra::test
 {
