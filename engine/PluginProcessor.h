@@ -158,6 +158,10 @@ public:
     static constexpr int pendingSpectrogramIntervalMs = 8;
     static constexpr int pendingFramesPerTick = 4;
 
+    // Writes the current sound to file as a preset of that name and category; true when the
+    // file was replaced. Sets no preset name and rescans nothing.
+    bool savePresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+
     // Members, in the order their construction depends on.
     std::array<float, pallastra::numPartials> manualPartialGains {};
     bool useManualPartialGains = true;

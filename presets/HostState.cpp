@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include "engine/PluginProcessor.h"
+#include "presets/PresetFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -101,7 +102,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     if (textLength > maxXmlTextBytes || ! xmlNestingWithin (bytes + 8, textLength, maxXmlNesting))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, static_cast<int> (textLength)));
+    return juce::parseXML (outsideinput::textFromBytes (bytes + 8, textLength));
 }
 
 std::optional<Grid> decodeGrid (const juce::String& text)
@@ -115,9 +116,7 @@ std::optional<Grid> decodeGrid (const juce::String& text)
 
     Grid grid;
     std::memcpy (grid.data(), block.getData(), static_cast<size_t> (gridBytes));
-    for (auto& cell : grid)
-        if (! std::isfinite (cell))
-            cell = 0.0f;
+    outsideinput::zeroNonFiniteCells (grid);
     return grid;
 }
 
@@ -129,7 +128,8 @@ void sanitiseParameterValues (juce::XmlElement& parametersElement)
         if (index < 0 || ! param->hasAttribute ("value"))
             continue;
 
-        if (! std::isfinite (param->getStringAttribute ("value").getFloatValue()))
+        const auto value = outsideinput::numberFromText (param->getStringAttribute ("value"));
+        if (! value || ! outsideinput::isFiniteFloat (*value))
             param->setAttribute ("value", static_cast<double> (parameterTable[static_cast<size_t> (index)].defaultValue));
     }
 }
@@ -146,21 +146,6 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const c
 }
 
 juce::String encodeGrid (const pallastra::Grid& grid) { return juce::MemoryBlock (grid.data(), sizeof (grid)).toBase64Encoding(); }
-
-juce::var gridToArrays (const pallastra::Grid& grid)
-{
-    juce::Array<juce::var> frames;
-    frames.ensureStorageAllocated (pallastra::numFrames);
-    for (int frame = 0; frame < pallastra::numFrames; ++frame)
-    {
-        juce::Array<juce::var> cells;
-        cells.ensureStorageAllocated (pallastra::numPartials);
-        for (int partial = 0; partial < pallastra::numPartials; ++partial)
-            cells.add (static_cast<double> (grid[static_cast<size_t> (pallastra::cellIndex (frame, partial))]));
-        frames.add (juce::var (cells));
-    }
-    return juce::var (frames);
-}
 }  // namespace
 
 void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -219,6 +204,6 @@ void HalvornAudioProcessor::updateSpectrogramStateFromBuffer()
         return;
 
     const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
-    mirror.setProperty ("harmonicData", gridToArrays (spectrogramBuffer.spectrum), nullptr);
-    mirror.setProperty ("noiseData", gridToArrays (spectrogramBuffer.noiseSpectrum), nullptr);
+    mirror.setProperty ("harmonicData", pallastra::presetformat::gridToVar (spectrogramBuffer.spectrum), nullptr);
+    mirror.setProperty ("noiseData", pallastra::presetformat::gridToVar (spectrogramBuffer.noiseSpectrum), nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SpectrogramBuffer.h"
+#include "presets/OutsideInput.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,10 +13,8 @@
 // recurse without bound or allocate from an unchecked count.
 namespace pallastra::hoststate
 {
-// A state is a few hundred kilobytes at most; anything far larger is not ours.
-inline constexpr size_t maxXmlTextBytes = 4 * 1024 * 1024;
-// Our document nests three levels; the bound only guards the recursive parser.
-inline constexpr int maxXmlNesting = 64;
+inline constexpr size_t maxXmlTextBytes = outsideinput::maxTextBytes;
+inline constexpr int maxXmlNesting = outsideinput::maxNesting;
 // Bytes of one grid's raw memory.
 inline constexpr int gridBytes = numCells * static_cast<int> (sizeof (float));
 

@@ -193,6 +193,13 @@ TEST_F (HostStateTest, DamagedBlobsChangeOnlyWhatTheyCanCarry)
               return wrap (xml.replace ("<SPECTROGRAM_DATA", juce::String::repeatedString ("<a>", 100000) + "<SPECTROGRAM_DATA")); }, Outcome::ignored },
         { "oversized text", [] (auto&, auto& xml) {
               return wrap (xml.replace ("<SPECTROGRAM_DATA", "<pad v=\"" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "\"/><SPECTROGRAM_DATA")); }, Outcome::ignored },
+        { "malformed UTF-8 at the end of the text", [] (auto&, auto&) {
+              juce::MemoryOutputStream out;
+              const std::string xml = "<KELVIK_STATE><PARAMETERS></PARAMETERS>x\xf0\x89";
+              out.writeInt (0x21324356);
+              out.writeInt (static_cast<int> (xml.size()));
+              out.write (xml.data(), xml.size());
+              return out.getMemoryBlock(); }, Outcome::ignored },
         { "lower-case root", [] (auto&, auto& xml) { return wrap (xml.replace ("KELVIK_STATE", "kelvik_state")); }, Outcome::everything },
         { "standard Base64 grids", [] (auto&, auto& xml) {
               const auto raw = juce::MemoryBlock (16384, true);
@@ -257,6 +264,8 @@ TEST_F (HostStateTest, NonFiniteValuesNeverReachTheSound)
             param->setAttribute ("value", "nan");
         if (param->getStringAttribute ("id") == "DELAY_TIME")
             param->setAttribute ("value", "1e999");
+        if (param->getStringAttribute ("id") == "REVERB_MIX")
+            param->setAttribute ("value", "2e1234567890");  // an exponent the number reader overflows on
     }
 
     pallastra::Grid grid {};
@@ -272,6 +281,7 @@ TEST_F (HostStateTest, NonFiniteValuesNeverReachTheSound)
 
     EXPECT_EQ (processor->params.raw (Param::filterCutoff), 20000.0f);
     EXPECT_EQ (processor->params.raw (Param::delayTime), 500.0f);
+    EXPECT_FLOAT_EQ (processor->params.raw (Param::reverbMix), 0.2f);
     const auto& restored = processor->spectrogramBuffer.spectrum;
     EXPECT_EQ (restored[0], 0.0f);
     EXPECT_EQ (restored[1], 0.0f);
