@@ -1,0 +1,126 @@
+#include "engine/PluginProcessor.h"
+#include "presets/JsonGuard.h"
+#include "presets/PresetLists.h"
+
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+namespace
+{
+struct PresetResource
+{
+    const char* name;
+    juce::String text;
+};
+
+std::vector<PresetResource> presetResources()
+{
+    std::vector<PresetResource> resources;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const auto* name = BinaryData::namedResourceList[i];
+        if (! juce::String (name).endsWith ("_json"))
+            continue;
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        resources.push_back ({ name, juce::String (data, static_cast<size_t> (size)) });
+    }
+    return resources;
+}
+
+// The analysed categories are generated from the plug-in's own audio analysis.
+bool isAnalysedCategory (const juce::String& category) { return category == "Resynthesized" || category == "Vocoder"; }
+
+TEST (FactoryLibrary, HoldsEveryCategoryAtItsCount)
+{
+    const std::map<juce::String, size_t> expected {
+        { "Resynthesized", 20 }, { "Keys", 17 }, { "Organ", 16 }, { "Pad", 12 },  { "Movements", 12 },
+        { "Arpeggiator", 12 },   { "Bass", 12 }, { "Tape", 10 },  { "Vocoder", 9 }, { "Art", 8 },
+        { "Drones", 6 },         { "SFX", 5 },   { "Basic Waveforms", 5 }, { "Leads", 5 }, { "Bells", 4 },
+    };
+
+    std::map<juce::String, size_t> counts;
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+        ++counts[preset.category];
+
+    for (const auto& [category, count] : counts)
+        EXPECT_EQ (expected.count (category), 1u) << "unexpected category " << category;
+    size_t analysed = 0;
+    for (const auto& [category, count] : expected)
+    {
+        if (isAnalysedCategory (category) && counts[category] == 0)
+            continue;  // not generated yet
+        EXPECT_EQ (counts[category], count) << category;
+        if (isAnalysedCategory (category))
+            analysed += counts[category];
+    }
+    EXPECT_EQ (pallastra::presetlists::embeddedPresets().size(), 124 + analysed);
+    EXPECT_EQ (HalvornAudioProcessor::buildFactoryPresets().size(), pallastra::presetlists::embeddedPresets().size() + 1);
+
+    // Names are unique within a category, so the menu tells them apart.
+    std::map<juce::String, int> names;
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+        EXPECT_EQ (++names[preset.category + "/" + preset.name], 1) << preset.name;
+}
+
+// The library keeps files of every generation of the format, so the reader of older files
+// is exercised by real data: 97 with "ondesMode" only, 3 adding "performanceMode" and
+// "octaveShift", 3 adding "monoLegato" and "animLoop", the rest adding "voiceCount".
+TEST (FactoryLibrary, SpansTheFourGenerationsOfTheFormat)
+{
+    int generations[5] {};
+    for (const auto& resource : presetResources())
+    {
+        SCOPED_TRACE (resource.name);
+        for (auto p = resource.text.getCharPointer(); ! p.isEmpty(); ++p)
+            ASSERT_LT (static_cast<int> (*p), 128) << "not plain ASCII";
+
+        const auto parsed = pallastra::jsonguard::parse (resource.text);
+        ASSERT_TRUE (parsed.isObject());
+        EXPECT_TRUE (parsed.hasProperty ("ondesMode"));
+        const bool hasPerformance = parsed.hasProperty ("performanceMode") && parsed.hasProperty ("octaveShift");
+        const bool hasLegato = parsed.hasProperty ("monoLegato") && parsed.hasProperty ("animLoop");
+        const bool hasVoices = parsed.hasProperty ("voiceCount");
+        EXPECT_TRUE (hasPerformance || ! hasLegato);
+        EXPECT_TRUE (hasLegato || ! hasVoices);
+        ++generations[hasVoices ? 4 : hasLegato ? 3 : hasPerformance ? 2 : 1];
+    }
+
+    size_t analysed = 0;
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+        analysed += isAnalysedCategory (preset.category) ? 1 : 0;
+    EXPECT_EQ (generations[1], 97);
+    EXPECT_EQ (generations[2], 3);
+    EXPECT_EQ (generations[3], 3);
+    EXPECT_EQ (generations[4], 21 + static_cast<int> (analysed));
+}
+
+TEST (FactoryLibrary, EveryPresetReadsAsAFiniteSoundWithinItsRanges)
+{
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+    {
+        SCOPED_TRACE (preset.category + "/" + preset.name);
+        EXPECT_FALSE (preset.name.isEmpty());
+        float loudest = 0.0f;
+        for (const auto cell : preset.spectrum)
+        {
+            ASSERT_GE (cell, 0.0f);
+            ASSERT_LE (cell, 1.0f);
+            loudest = std::max (loudest, cell);
+        }
+        for (const auto cell : preset.noiseSpectrum)
+            loudest = std::max (loudest, cell);
+        EXPECT_GT (loudest, 0.0f) << "an empty grid";
+
+        preset.forEachParameter ([] (pallastra::Param p, const auto& field) {
+            const auto& s = pallastra::spec (p);
+            EXPECT_GE (static_cast<float> (field), s.min) << s.id;
+            EXPECT_LE (static_cast<float> (field), s.max) << s.id;
+        });
+    }
+}
+}  // namespace

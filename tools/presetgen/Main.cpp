@@ -1,0 +1,184 @@
+// Writes the factory presets from their recipes:
+//   pallastra_presetgen <folder>           writes every file and removes stale ones
+//   pallastra_presetgen --check <folder>   fails when the folder differs from the recipes
+#include "Draft.h"
+#include "Level.h"
+#include "Writer.h"
+
+#include "presets/PresetFormat.h"
+
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace
+{
+using namespace presetgen;
+
+// The factory set: categories and how many presets each holds.
+const std::map<std::string, int> expectedCounts {
+    { "Resynthesized", 20 }, { "Keys", 17 }, { "Organ", 16 }, { "Pad", 12 },  { "Movements", 12 },
+    { "Arpeggiator", 12 },   { "Bass", 12 }, { "Tape", 10 },  { "Vocoder", 9 }, { "Art", 8 },
+    { "Drones", 6 },         { "SFX", 5 },   { "Basic Waveforms", 5 }, { "Leads", 5 }, { "Bells", 4 },
+};
+
+bool fail (const std::string& message)
+{
+    std::cerr << "pallastra_presetgen: " << message << "\n";
+    return false;
+}
+
+std::string differenceBetween (const SynthPreset& a, const SynthPreset& b)
+{
+    if (a.name != b.name || a.category != b.category)
+        return "name or category";
+    if (std::memcmp (a.spectrum.data(), b.spectrum.data(), sizeof (a.spectrum)) != 0)
+        return "spectrum";
+    if (std::memcmp (a.noiseSpectrum.data(), b.noiseSpectrum.data(), sizeof (a.noiseSpectrum)) != 0)
+        return "noiseSpectrum";
+    if (std::memcmp (a.manualPartialGains.data(), b.manualPartialGains.data(), sizeof (a.manualPartialGains)) != 0)
+        return "manualPartialGains";
+
+    std::array<float, pallastra::numParameters> values {};
+    a.forEachParameter ([&] (pallastra::Param p, const auto& field) { values[static_cast<size_t> (p)] = static_cast<float> (field); });
+    std::string different;
+    b.forEachParameter ([&] (pallastra::Param p, const auto& field) {
+        if (different.empty() && values[static_cast<size_t> (p)] != static_cast<float> (field))
+            different = pallastra::spec (p).presetKey;
+    });
+    return different;
+}
+
+struct GeneratedFile
+{
+    std::string name;
+    std::string text;
+};
+
+bool generate (std::vector<GeneratedFile>& files)
+{
+    std::vector<RecipeEntry> recipes;
+    for (auto&& group : { basicAndKeyboardRecipes(), evolvingRecipes(), performanceRecipes(), analysedRecipes() })
+        recipes.insert (recipes.end(), group.begin(), group.end());
+
+    std::map<std::string, int> counts;
+    std::map<Generation, int> generations;
+    std::set<std::string> fileNames;
+    bool allInRange = true;
+
+    for (const auto& entry : recipes)
+    {
+        Draft draft;
+        draft.preset.name = entry.name;
+        draft.preset.category = entry.category;
+        draft.generation = entry.generation;
+        entry.recipe (draft);
+        if (draft.levelFromEstimate)
+            draft.preset.masterGain = levelledMasterGain (draft.preset);
+        canonicalise (draft);
+
+        const auto label = std::string (entry.category) + " / " + entry.name;
+        if (expectedCounts.count (entry.category) == 0)
+            return fail (label + ": unknown category");
+
+        std::string outOfRange;
+        draft.preset.forEachParameter ([&] (pallastra::Param p, const auto& field) {
+            const auto& s = pallastra::spec (p);
+            if (static_cast<float> (field) < s.min || static_cast<float> (field) > s.max)
+                outOfRange += std::string (" ") + s.presetKey;
+        });
+        if (! outOfRange.empty())
+        {
+            allInRange = fail (label + ": outside the parameter range:" + outOfRange);
+            continue;
+        }
+
+        const auto text = fileText (draft);
+        for (const auto c : text)
+            if (static_cast<unsigned char> (c) >= 128)
+                return fail (label + ": not plain ASCII");
+
+        // What the plug-in reads must be exactly what the recipe made; a value the file's
+        // generation cannot carry shows up here too.
+        SynthPreset readBack;
+        if (! pallastra::presetformat::readPresetData (text.data(), text.size(), readBack))
+            return fail (label + ": the file does not read");
+        if (const auto difference = differenceBetween (draft.preset, readBack); ! difference.empty())
+            return fail (label + ": " + difference + " does not read back as made (missing from its generation?)");
+
+        const auto name = fileName (draft, ++counts[entry.category]);
+        if (! fileNames.insert (name).second)
+            return fail (label + ": file name " + name + " is taken");
+        ++generations[draft.generation];
+        files.push_back ({ name, text });
+    }
+
+    if (! allInRange)
+        return false;
+
+    for (const auto& [category, expected] : expectedCounts)
+        if (counts[category] != expected)
+            std::cerr << "pallastra_presetgen: note: " << category << " has " << counts[category] << " of " << expected << " presets\n";
+    std::cerr << "pallastra_presetgen: " << files.size() << " presets; by generation 1-4: " << generations[Generation::ondesMode] << ", "
+              << generations[Generation::performanceMode] << ", " << generations[Generation::monoLegato] << ", "
+              << generations[Generation::voiceCount] << "\n";
+    return true;
+}
+
+bool write (const juce::File& folder, const std::vector<GeneratedFile>& files)
+{
+    if (! folder.createDirectory())
+        return fail ("cannot create " + folder.getFullPathName().toStdString());
+
+    std::set<juce::String> written;
+    for (const auto& f : files)
+    {
+        const auto file = folder.getChildFile (f.name);
+        if (! file.replaceWithData (f.text.data(), f.text.size()))
+            return fail ("cannot write " + file.getFullPathName().toStdString());
+        written.insert (file.getFileName());
+    }
+    for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
+        if (written.count (stale.getFileName()) == 0)
+            (void) stale.deleteFile();
+    return true;
+}
+
+bool check (const juce::File& folder, const std::vector<GeneratedFile>& files)
+{
+    bool same = true;
+    std::set<juce::String> expected;
+    for (const auto& f : files)
+    {
+        const auto file = folder.getChildFile (f.name);
+        expected.insert (file.getFileName());
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes) || bytes.getSize() != f.text.size() || std::memcmp (bytes.getData(), f.text.data(), f.text.size()) != 0)
+            same = fail (f.name + " differs from its recipe");
+    }
+    for (const auto& other : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
+        if (expected.count (other.getFileName()) == 0)
+            same = fail (other.getFileName().toStdString() + " has no recipe");
+    if (! same)
+        std::cerr << "pallastra_presetgen: regenerate with: cmake --build build --target regenerate_factory_presets\n";
+    return same;
+}
+}  // namespace
+
+int main (int argc, char** argv)
+{
+    const bool checking = argc == 3 && std::strcmp (argv[1], "--check") == 0;
+    if (argc != 2 && ! checking)
+    {
+        std::cerr << "usage: pallastra_presetgen [--check] <folder>\n";
+        return 2;
+    }
+
+    std::vector<GeneratedFile> files;
+    if (! generate (files))
+        return 1;
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
+    return (checking ? check (folder, files) : write (folder, files)) ? 0 : 1;
+}
