@@ -108,6 +108,82 @@ void HalvornAudioProcessorEditor::loadSkin()
     backgroundImage = res::image ("background_png");
     glassOverlayImage = res::image ("glass_overlay_png");
     expandedBackgroundImage = res::image ("background_expanded_png");
+
+    // Only the glass's reflections need scaling with the window.
+    if (glassOverlayImage.isValid())
+    {
+        const juce::Image::BitmapData pixels (glassOverlayImage, juce::Image::BitmapData::readOnly);
+        juce::RectangleList<int> covered;
+        for (int y = 0; y < glassOverlayImage.getHeight(); ++y)
+        {
+            int first = -1, last = -1;
+            for (int x = 0; x < glassOverlayImage.getWidth(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            if (first >= 0)
+                covered.addWithoutMerging ({ first, y, last - first + 1, 1 });
+        }
+        glassContent = covered.getBounds();
+    }
+}
+
+void HalvornAudioProcessorEditor::updateScaledSkin()
+{
+    if (scaledSkin.size == getLocalBounds() && scaledSkin.expanded == isExpanded)
+        return;
+    scaledSkin.size = getLocalBounds();
+    scaledSkin.expanded = isExpanded;
+
+    const auto s = currentScale();  // in both states the normal skin covers its design area times s
+    const juce::Rectangle<float> normalArea (0.0f, 0.0f, static_cast<float> (baseDesignBounds.getWidth()) * s,
+                                             static_cast<float> (baseDesignBounds.getHeight()) * s);
+
+    // The background: the normal skin, under the expanded one when expanded; at design size
+    // the image itself serves.
+    if (! isExpanded && backgroundImage.isValid() && backgroundImage.getBounds() == getLocalBounds())
+    {
+        scaledSkin.background = backgroundImage;
+    }
+    else if (getWidth() > 0 && getHeight() > 0)
+    {
+        // Opaque, over the black the window is filled with: copying it needs no blending.
+        scaledSkin.background = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+        juce::Graphics g (scaledSkin.background);
+        g.fillAll (juce::Colours::black);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        if (isExpanded)
+        {
+            if (backgroundImage.isValid())
+                g.drawImage (backgroundImage, normalArea, juce::RectanglePlacement::stretchToFit);
+            if (expandedBackgroundImage.isValid())
+                g.drawImage (expandedBackgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
+        else if (backgroundImage.isValid())
+        {
+            g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
+    }
+
+    // The glass is stretched over the normal area in both states; only its covered part is kept.
+    scaledSkin.glass = {};
+    if (glassOverlayImage.isValid() && ! glassContent.isEmpty())
+    {
+        const auto toWindow = juce::AffineTransform::scale (normalArea.getWidth() / static_cast<float> (glassOverlayImage.getWidth()),
+                                                            normalArea.getHeight() / static_cast<float> (glassOverlayImage.getHeight()));
+        const auto area = glassContent.toFloat().transformedBy (toWindow).getSmallestIntegerContainer().expanded (1);
+        if (! area.isEmpty())
+        {
+            scaledSkin.glassOrigin = area.getPosition();
+            scaledSkin.glass = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+            juce::Graphics g (scaledSkin.glass);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.addTransform (juce::AffineTransform::translation (static_cast<float> (-area.getX()), static_cast<float> (-area.getY())));
+            g.drawImage (glassOverlayImage, normalArea, juce::RectanglePlacement::stretchToFit);
+        }
+    }
 }
 
 void HalvornAudioProcessorEditor::setUpSliders()
@@ -293,22 +369,11 @@ void HalvornAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 
-    const auto width = static_cast<float> (getWidth());
-    if (isExpanded)
-    {
-        const auto s = width / static_cast<float> (expandedDesignBounds.getWidth());
-        if (backgroundImage.isValid())
-            g.drawImage (backgroundImage,
-                         { 0.0f, 0.0f, static_cast<float> (baseDesignBounds.getWidth()) * s,
-                           static_cast<float> (baseDesignBounds.getHeight()) * s },
-                         juce::RectanglePlacement::stretchToFit);
-        if (expandedBackgroundImage.isValid())
-            g.drawImage (expandedBackgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-    else if (backgroundImage.isValid())
-    {
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
+    // The normal skin stretched over the window, or, expanded, over its scaled normal area with
+    // the expanded skin stretched over everything; an image that did not load is left out.
+    updateScaledSkin();
+    if (scaledSkin.background.isValid())
+        g.drawImageAt (scaledSkin.background, 0, 0);
 
     if (logoDrawable != nullptr && ! logoBounds.isEmpty())
     {
@@ -321,11 +386,10 @@ void HalvornAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
     const auto s = currentScale();
 
-    if (glassOverlayImage.isValid())
-        g.drawImage (glassOverlayImage,
-                     { 0.0f, 0.0f, static_cast<float> (baseDesignBounds.getWidth()) * s,
-                       static_cast<float> (baseDesignBounds.getHeight()) * s },
-                     juce::RectanglePlacement::stretchToFit);
+    // The glass over the screen and the preset display, across the normal area only.
+    updateScaledSkin();
+    if (scaledSkin.glass.isValid())
+        g.drawImageAt (scaledSkin.glass, scaledSkin.glassOrigin.x, scaledSkin.glassOrigin.y);
 
     if (! canvasBounds.isEmpty())
     {

@@ -153,9 +153,22 @@ private:
     void rereadSliders();
     void rereadHarmonicMode();
 
+    void updateScaledSkin();
     void drawGlowDisplay (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, float scale) const;
     void drawBaseWaveformLabel (juce::Graphics&, float scale) const;
     float currentScale() const;
+
+    // The skin drawn once at the window's present size, so a repaint copies pixels instead of
+    // resampling the design-size images (at twice the size that is most of a repaint's time).
+    struct ScaledSkin
+    {
+        juce::Image background;  // background (and expanded skin) over the whole window
+        juce::Image glass;       // the part of the glass overlay that is not transparent
+        juce::Point<int> glassOrigin;
+        juce::Rectangle<int> size;
+        bool expanded = false;
+    } scaledSkin;
+    juce::Rectangle<int> glassContent;  // in glass image pixels
 
     // The MIDI-learn toggle state this editor last acted on; hover and press changes of the
     // button report the same state and must not re-arm learning.
