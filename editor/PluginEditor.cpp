@@ -112,21 +112,23 @@ void HalvornAudioProcessorEditor::loadSkin()
     // Only the glass's reflections need scaling with the window.
     if (glassOverlayImage.isValid())
     {
-        const juce::Image::BitmapData pixels (glassOverlayImage, juce::Image::BitmapData::readOnly);
-        juce::RectangleList<int> covered;
-        for (int y = 0; y < glassOverlayImage.getHeight(); ++y)
+        const auto glass = glassOverlayImage.convertedToFormat (juce::Image::ARGB);
+        const juce::Image::BitmapData pixels (glass, juce::Image::BitmapData::readOnly);
+        int left = glass.getWidth(), right = -1, top = glass.getHeight(), bottom = -1;
+        for (int y = 0; y < glass.getHeight(); ++y)
         {
-            int first = -1, last = -1;
-            for (int x = 0; x < glassOverlayImage.getWidth(); ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+            for (int x = 0; x < glass.getWidth(); ++x)
+                if (line[x].getAlpha() != 0)
                 {
-                    first = first < 0 ? x : first;
-                    last = x;
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                    top = juce::jmin (top, y);
+                    bottom = y;
                 }
-            if (first >= 0)
-                covered.addWithoutMerging ({ first, y, last - first + 1, 1 });
         }
-        glassContent = covered.getBounds();
+        if (right >= left && bottom >= top)
+            glassContent = { left, top, right - left + 1, bottom - top + 1 };
     }
 }
 

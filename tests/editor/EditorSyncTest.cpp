@@ -1,6 +1,9 @@
 #include "helpers/EditorFixture.h"
 #include "helpers/MessagePump.h"
 
+#include <cmath>
+#include <thread>
+
 namespace
 {
 using pallastra::Param;
@@ -116,5 +119,39 @@ TEST_F (EditorSync, MirrorsTheToolWindowAndExpandStateIntoTheirToggles)
     editor->drawTarget = 1;
     editor->timerCallback();
     EXPECT_TRUE (static_cast<bool> (editor->brushIntensityKnob.getProperties()["ledOn"]));
+}
+}  // namespace
+
+namespace
+{
+using EditorFieldsThread = pallastra::test::EditorFixture;
+
+// The renderer thread reads the two display fields while the timer writes them.
+TEST_F (EditorFieldsThread, TheRendererReadsTheTimersDisplayFieldsWithoutARace)
+{
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
+    std::thread renderer ([this, &done, &reads] {
+        float sum = 0.0f;
+        while (! done.load())
+        {
+            sum += editor->analogAmount.load (std::memory_order_relaxed) + editor->noiseDisplayScale.load (std::memory_order_relaxed);
+            reads.fetch_add (1);
+        }
+        EXPECT_TRUE (std::isfinite (sum));
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        hostSets (Param::analogness, static_cast<float> (i % 10) / 10.0f);
+        hostSets (Param::noiseSpectrogram, static_cast<float> (i % 7) / 7.0f);
+        editor->timerCallback();
+    }
+    while (reads.load() < 100)
+        std::this_thread::yield();
+    done.store (true);
+    renderer.join();
+
+    EXPECT_FLOAT_EQ (editor->analogAmount.load(), raw (Param::analogness));
 }
 }  // namespace
