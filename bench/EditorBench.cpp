@@ -26,6 +26,11 @@ static void BM_EditorFullRepaint (benchmark::State& state)
     const auto width = static_cast<int> (state.range (0));
     editor->setSize (width, juce::roundToInt (width * 633.0 / 1126.0));
     juce::Image target (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        // The skin is scaled once per window size, on the first paint; that is not a repaint.
+        juce::Graphics g (target);
+        editor->paintEntireComponent (g, true);
+    }
     for (auto _ : state)
     {
         juce::Graphics g (target);
