@@ -32,9 +32,6 @@ std::vector<PresetResource> presetResources()
     return resources;
 }
 
-// The analysed categories are generated from the plug-in's own audio analysis.
-bool isAnalysedCategory (const juce::String& category) { return category == "Resynthesized" || category == "Vocoder"; }
-
 TEST (FactoryLibrary, HoldsEveryCategoryAtItsCount)
 {
     const std::map<juce::String, size_t> expected {
@@ -49,16 +46,9 @@ TEST (FactoryLibrary, HoldsEveryCategoryAtItsCount)
 
     for (const auto& [category, count] : counts)
         EXPECT_EQ (expected.count (category), 1u) << "unexpected category " << category;
-    size_t analysed = 0;
     for (const auto& [category, count] : expected)
-    {
-        if (isAnalysedCategory (category) && counts[category] == 0)
-            continue;  // not generated yet
         EXPECT_EQ (counts[category], count) << category;
-        if (isAnalysedCategory (category))
-            analysed += counts[category];
-    }
-    EXPECT_EQ (pallastra::presetlists::embeddedPresets().size(), 124 + analysed);
+    EXPECT_EQ (pallastra::presetlists::embeddedPresets().size(), 153u);
     EXPECT_EQ (HalvornAudioProcessor::buildFactoryPresets().size(), pallastra::presetlists::embeddedPresets().size() + 1);
 
     // Names are unique within a category, so the menu tells them apart.
@@ -69,7 +59,7 @@ TEST (FactoryLibrary, HoldsEveryCategoryAtItsCount)
 
 // The library keeps files of every generation of the format, so the reader of older files
 // is exercised by real data: 97 with "ondesMode" only, 3 adding "performanceMode" and
-// "octaveShift", 3 adding "monoLegato" and "animLoop", the rest adding "voiceCount".
+// "octaveShift", 3 adding "monoLegato" and "animLoop", 50 adding "voiceCount".
 TEST (FactoryLibrary, SpansTheFourGenerationsOfTheFormat)
 {
     int generations[5] {};
@@ -90,13 +80,10 @@ TEST (FactoryLibrary, SpansTheFourGenerationsOfTheFormat)
         ++generations[hasVoices ? 4 : hasLegato ? 3 : hasPerformance ? 2 : 1];
     }
 
-    size_t analysed = 0;
-    for (const auto& preset : pallastra::presetlists::embeddedPresets())
-        analysed += isAnalysedCategory (preset.category) ? 1 : 0;
     EXPECT_EQ (generations[1], 97);
     EXPECT_EQ (generations[2], 3);
     EXPECT_EQ (generations[3], 3);
-    EXPECT_EQ (generations[4], 21 + static_cast<int> (analysed));
+    EXPECT_EQ (generations[4], 50);
 }
 
 TEST (FactoryLibrary, EveryPresetReadsAsAFiniteSoundWithinItsRanges)

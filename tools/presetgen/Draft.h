@@ -25,6 +25,7 @@ struct Draft
     SynthPreset preset;
     Generation generation = Generation::ondesMode;
     bool levelFromEstimate = true;  // master gain chosen by the level estimate, not the recipe
+    std::string error;              // set by a recipe that cannot make its preset
 };
 
 // A recipe fills a draft whose name and category are already set.

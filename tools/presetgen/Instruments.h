@@ -30,6 +30,7 @@ struct Vowel
     double f1, f2, f3;
 };
 inline constexpr Vowel ah { 2.8, 4.4, 9.6 }, ee { 1.1, 8.8, 11.5 }, oo { 1.2, 3.0, 9.0 }, oh { 2.0, 3.4, 9.4 }, eh { 2.1, 6.9, 9.8 };
+inline constexpr Vowel ih { 1.6, 7.6, 10.0 }, mm { 1.0, 4.0, 9.0 };  // mm: a hum through closed lips
 
 // The level of harmonic h sung on a vowel.
 double vowel (int h, const Vowel& v, double width = 1.2);

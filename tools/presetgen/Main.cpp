@@ -74,6 +74,8 @@ bool generate (std::vector<GeneratedFile>& files)
         draft.preset.category = entry.category;
         draft.generation = entry.generation;
         entry.recipe (draft);
+        if (! draft.error.empty())
+            return fail (std::string (entry.category) + " / " + entry.name + ": " + draft.error);
         if (draft.levelFromEstimate)
             draft.preset.masterGain = levelledMasterGain (draft.preset);
         canonicalise (draft);

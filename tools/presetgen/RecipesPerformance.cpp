@@ -377,7 +377,4 @@ std::vector<RecipeEntry> performanceRecipes()
         all.insert (all.end(), group.begin(), group.end());
     return all;
 }
-
-// The analysed categories come from the plug-in's own audio analysis.
-std::vector<RecipeEntry> analysedRecipes() { return {}; }
 }  // namespace presetgen
