@@ -503,7 +503,7 @@ TEST (GuardedJsonReader, RefusedAndOversizedTextReadsAsNotAnObject)
 
     const auto padded = [] (size_t bytes) {
         const juce::String head = "{\"name\": \"big\", \"pad\": \"";
-        return head + juce::String::repeatedString ("x", static_cast<int> (bytes - head.length() - 2)) + "\"}";
+        return head + juce::String::repeatedString ("x", static_cast<int> (bytes - static_cast<size_t> (head.length()) - 2)) + "\"}";
     };
     EXPECT_TRUE (parse (padded (pallastra::outsideinput::maxTextBytes)).isObject());
     EXPECT_TRUE (parse (padded (pallastra::outsideinput::maxTextBytes + 1)).isVoid());
