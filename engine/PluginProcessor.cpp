@@ -9,6 +9,18 @@ namespace
 constexpr int initialVoiceCount = 8;  // what the default VOICE_COUNT choice selects
 
 juce::ADSR::Parameters unsetEnvelope() { return { -1.0f, -1.0f, -1.0f, -1.0f }; }
+
+// Room for a block's processed MIDI: the played events plus, at the arpeggiator's fastest
+// step (1/8 beat at 999 bpm), a full chord step of 128 note-ons and 128 note-offs per step.
+size_t processedMidiBytesFor (double sampleRate, int blockSize)
+{
+    constexpr double fastestStepsPerSecond = 999.0 / 60.0 / 0.125;
+    constexpr size_t bytesPerEvent = 3 + sizeof (juce::int32) + sizeof (juce::uint16);
+    constexpr size_t playedEventBytes = 16384;
+    const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto steps = 2 + static_cast<size_t> (juce::jmax (0, blockSize) * fastestStepsPerSecond / rate);
+    return playedEventBytes + steps * 2 * 128 * bytesPerEvent;
+}
 }  // namespace
 
 void HalvornAudioProcessor::CachedVoiceParameters::invalidateRateDependent() noexcept
@@ -124,6 +136,8 @@ void HalvornAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         modulator->prepare (sampleRate);
 
     arpeggiator->prepare (sampleRate);
+
+    processedMidi.ensureSize (processedMidiBytesFor (sampleRate, samplesPerBlock));
 }
 
 pallastra::MasterSection HalvornAudioProcessor::masterSection() noexcept
@@ -173,57 +187,12 @@ void HalvornAudioProcessor::snapDelayTime (float delayTimeMs, bool tempoSync)
 
 void HalvornAudioProcessor::releaseResources() {}
 
-void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
-    midiMessages.clear();
-}
-
 void HalvornAudioProcessor::updateAllSynthVoicesSpectrogram()
 {
     const juce::ScopedLock voiceLock (getCallbackLock());
     for (int i = 0; i < synth.getNumVoices(); ++i)
         if (auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i)))
             voice->updateSpectrogramCopy();
-}
-
-juce::String HalvornAudioProcessor::getLastTouchedParameter() const
-{
-    const juce::SpinLock::ScopedLockType lock (lastTouchedParameterLock);
-    return lastTouchedParameter;
-}
-
-juce::String HalvornAudioProcessor::exchangeLastTouchedParameter (const juce::String& newTarget)
-{
-    auto previous = newTarget;
-    {
-        const juce::SpinLock::ScopedLockType lock (lastTouchedParameterLock);
-        previous.swapWith (lastTouchedParameter);
-    }
-    return previous;  // released outside the lock
-}
-
-void HalvornAudioProcessor::setLastTouchedParameter (const juce::String& parameterID)
-{
-    if (! midiLearnActive.load())
-        return;
-
-    exchangeLastTouchedParameter (parameterID);
-
-    const auto controller = learnedCC.load();
-    if (controller != -1)
-        completeMidiLearnMapping (controller, parameterID);
-}
-
-void HalvornAudioProcessor::completeMidiLearnMapping (int controller, const juce::String& parameterID)
-{
-    midiCCMappings.set (controller, parameterID);
-    juce::Logger::writeToLog ("MIDI Learn: Mapped CC " + juce::String (controller) + " to " + parameterID);
-    midiLearnActive.exchange (false);
-    exchangeLastTouchedParameter ({});
-    learnedCC.exchange (-1);
 }
 
 double HalvornAudioProcessor::getTailLengthSeconds() const { return 0.0; }

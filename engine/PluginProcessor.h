@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Arpeggiator.h"
+#include "BlockParameters.h"
 #include "HostPosition.h"
 #include "Lfo.h"
 #include "MasterEffects.h"
+#include "MidiInput.h"
 #include "Parameters.h"
 #include "SimpleSynthSound.h"
 #include "SimpleSynthVoice.h"
@@ -114,14 +116,30 @@ public:
     // (presets/RandomPattern.cpp). Message thread.
     void generateRandomPatternInternal();
 
-    // The message-thread half of MIDI learn: while learning, takes the control the user touched
-    // as the target and completes the mapping when a controller has already arrived.
+    // The message-thread half of MIDI learn (engine/MidiInput.cpp): while learning, takes the
+    // control the user touched as the target and completes the mapping when a controller has
+    // already arrived. Identifiers that name no parameter are ignored.
     void setLastTouchedParameter (const juce::String& parameterID);
 
-    // The learn target, read and replaced as one whole string (the lock is held only for the
-    // copy or the swap of the string's pointer).
+    // The learn target's identifier (empty: none); the exchange answers the previous one.
     juce::String getLastTouchedParameter() const;
     juce::String exchangeLastTouchedParameter (const juce::String& newTarget);
+
+    // Replaces every voice (engine/ProcessorTimer.cpp): one voice when mono, else the count the
+    // VOICE_COUNT choice index selects (held to 0..7). The new voices are built and given
+    // `configure` outside the callback lock; under it the old ones are ended and swapped out
+    // and the block callback's voice caches are invalidated, so the next block pushes every
+    // group again. Not on the audio thread.
+    using VoiceConfiguration = std::function<void (SimpleSynthVoice&)>;
+    void rebuildVoices (bool mono, int voiceCountIndex, const VoiceConfiguration& configure);
+
+    // Timer steps (engine/ProcessorTimer.cpp), in the order each tick runs them.
+    void logCompletedMidiLearnMappings();
+    void restoreParkedBaseWaveform();
+    void rebuildVoicesWhenRequested();
+    void serveClearRequest();
+    void serveUndoRequest();
+    void serveRandomPatternRequest();
 
     // Master section. The block callback sends changed reverb and feedback-filter parameters
     // before the voices render, then runs the section over the rendered block.
@@ -153,6 +171,11 @@ public:
     // the grid; after the last one the timer returns to its normal interval, the voices are
     // refreshed and a change message is sent. No undo snapshot.
     void applyPendingSpectrogramFrames();
+
+    // How long a base waveform parked for a voice rebuild stays parked.
+    static constexpr juce::uint32 baseWaveformParkMs = 1000;
+    // The effective amplitude release while the sustain pedal is down, in seconds.
+    static constexpr float sustainPedalRelease = 2.7f;
 
     static constexpr int timerIntervalMs = 100;
     static constexpr int pendingSpectrogramIntervalMs = 8;
@@ -187,11 +210,13 @@ public:
 
     float previousMasterGain = 0.0f;
 
-    std::atomic<bool> midiLearnActive { false };
-    juce::String lastTouchedParameter;
-    mutable juce::SpinLock lastTouchedParameterLock;
-    std::atomic<int> learnedCC { -1 };
-    juce::HashMap<int, juce::String> midiCCMappings { 101 };
+    // MIDI learn: one lock-free state word (armed, learned controller, touched parameter);
+    // midiLearnActive and learnedCC are views of it with an atomic's interface.
+    pallastra::MidiLearnState midiLearn;
+    pallastra::MidiLearnState::ArmedFlag midiLearnActive { midiLearn };
+    pallastra::MidiLearnState::LearnedController learnedCC { midiLearn };
+    pallastra::MidiControllerMap midiCCMappings;
+    pallastra::MidiLearnLog midiLearnLog;
 
     std::atomic<bool> voicesNeedRebuild { false };
     int cachedVoiceCount = -1;
@@ -226,15 +251,56 @@ public:
 
     juce::AudioFormatManager formatManager;
 
+    // The MIDI the voices render in a block: the performance-mode stage's output, room made in
+    // prepare. And the played notes that reached the voices, whose note-offs must follow.
+    juce::MidiBuffer processedMidi;
+    pallastra::PlayedNotes playedNotes;
+
+    // The millisecond counter of the base-waveform park and restore; tests replace it.
+    using MillisecondClock = juce::uint32 (*)();
+    MillisecondClock millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
+
     // Last, so they go first: posted calls stop reaching the processor and no analysis job
     // outlives the members it uses.
     std::shared_ptr<pallastra::Lifeline<HalvornAudioProcessor>> lifeline = std::make_shared<pallastra::Lifeline<HalvornAudioProcessor>> (*this);
     pallastra::BackgroundJobs analysisJobs;
 
 private:
+    enum class MappingCompletedOn
+    {
+        audioThread,
+        messageThread
+    };
+
     void addVoices (int count);
-    void completeMidiLearnMapping (int controller, const juce::String& parameterID);
     pallastra::MasterSection masterSection() noexcept;
+
+    // Block callback steps (engine/ProcessBlock.cpp, engine/MidiInput.cpp), in their order.
+    void handleSustainPedal (const juce::MidiBuffer& midiMessages);
+    void startKillFadesOfReleasedKeys();
+    void handleControllers (const juce::MidiBuffer& midiMessages);
+    void buildProcessedMidi (const juce::MidiBuffer& midiMessages, int performanceMode, bool arpOn, int numSamples,
+                             const pallastra::HostPosition& position);
+    void copySingleTriggerNote (const juce::MidiBuffer& midiMessages);
+    void copyChannelOne (const juce::MidiBuffer& midiMessages);
+    void copyPlayedNotes (const juce::MidiBuffer& midiMessages, bool arpOn);
+    void copyPlayedEvent (const juce::MidiMessageMetadata& event);
+    void resetOnPerformanceModeSwitch (int performanceMode);
+    void retriggerAnimation (int animMode);
+    void requestVoiceRebuildOnChange (const pallastra::BlockParameters& p);
+    void parkBaseWaveform (int baseWaveform);
+    pallastra::VoiceChanges detectVoiceChanges (const pallastra::BlockParameters& p);
+    void pushIntoVoices (const pallastra::BlockParameters& p, const pallastra::LfoModulation& mod,
+                         const pallastra::VoiceChanges& changes);
+    void storeVoiceCaches (const pallastra::BlockParameters& p);
+    void advanceAnimation (int numSamples, const pallastra::BlockParameters& p);
+    void releaseVoicesAtLastFrame();
+    void stealMonoVoice (const pallastra::BlockParameters& p);
+    void invalidateVoiceCachesAfterRebuild() noexcept;
+    void startFromPushedValues (SimpleSynthVoice& voice) const noexcept;
+
+    void completeMidiLearnMapping (const pallastra::MidiMapping& mapping, MappingCompletedOn side);
+    static juce::String parameterIdentifier (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornAudioProcessor)
 };

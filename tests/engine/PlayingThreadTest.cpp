@@ -1,0 +1,149 @@
+#include "helpers/PlayingFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using pallastra::MidiLearnState;
+using pallastra::Param;
+
+// Concurrency of the playing instrument: these suites also run under ThreadSanitizer.
+namespace
+{
+class PlayingThread : public pallastra::test::PlayingFixture
+{
+};
+
+// The host's audio thread: blocks as a host sends them, the callback lock held around each.
+void runAudioThread (HalvornAudioProcessor& processor, int blocks, std::atomic<int>& done, std::atomic<bool>& clean)
+{
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        midi.clear();
+        for (int e = random.nextInt (6); --e >= 0;)
+        {
+            const auto position = random.nextInt (256);
+            const auto channel = 1 + random.nextInt (2);
+            const auto note = 36 + random.nextInt (40);
+            switch (random.nextInt (6))
+            {
+                case 0: midi.addEvent (juce::MidiMessage::noteOn (channel, note, juce::uint8 (1 + random.nextInt (127))), position); break;
+                case 1: midi.addEvent (juce::MidiMessage::noteOff (channel, note), position); break;
+                case 2: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, random.nextBool() ? 127 : 0), position); break;
+                case 3: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 119, random.nextInt (80)), position); break;
+                case 4: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 20 + random.nextInt (4), random.nextInt (128)), position); break;
+                default: midi.addEvent (juce::MidiMessage::pitchWheel (channel, random.nextInt (16384)), position); break;
+            }
+        }
+
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+        if (! midi.isEmpty())
+            clean = false;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    clean = false;
+        done = b + 1;
+    }
+}
+
+TEST_F (PlayingThread, TheMessageThreadRebuildsClearsAndUndoesWhileBlocksRun)
+{
+    paint (0.5f);
+    set (Param::arpPattern, 5.0f);
+    set (Param::arpSpeed, 20.0f);
+
+    constexpr int blocks = 2000;
+    std::atomic<int> done { 0 };
+    std::atomic<bool> clean { true };
+    std::thread audio ([&] { runAudioThread (*processor, blocks, done, clean); });
+
+    // The message thread, as the editor, the host's automation and the timer use it.
+    const Param touched[] = { Param::attack, Param::release, Param::filterCutoff, Param::noise, Param::arpOn,
+                              Param::performanceMode, Param::baseWaveform, Param::animMode, Param::glissando };
+    juce::Random random (11);
+    int round = 0;
+    while (done.load() < blocks)
+    {
+        switch (round++ % 8)
+        {
+            case 0: set (Param::voiceCount, static_cast<float> (random.nextInt (8))); break;
+            case 1: set (Param::mono, random.nextBool() ? 1.0f : 0.0f); break;
+            case 2: processor->clearRequested.exchange (true); break;
+            case 3: processor->undoRequested.exchange (true); break;
+            case 4:
+            {
+                const auto p = touched[random.nextInt (static_cast<int> (std::size (touched)))];
+                const auto& s = pallastra::spec (p);
+                set (p, s.min + random.nextFloat() * (s.max - s.min));
+                break;
+            }
+            case 5:
+                processor->pushSpectrogramUndoState();
+                paint (random.nextFloat());
+                break;
+            case 6:
+                processor->midiLearnActive.exchange (true);
+                processor->setLastTouchedParameter (random.nextBool() ? "NOISE" : "ANALOGNESS");
+                break;
+            default: processor->generatePatternRequested.exchange (true); break;
+        }
+        pallastra::test::fakeMilliseconds() += 37;
+        processor->timerCallback();
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    audio.join();
+
+    EXPECT_TRUE (clean.load());
+    EXPECT_GT (round, 8);
+    processor->timerCallback();
+    const juce::ScopedLock lock (processor->getCallbackLock());
+    EXPECT_GE (numVoices(), 1);
+}
+
+// Both halves of a learn arrive at once, round after round: exactly one side completes each.
+TEST (MidiLearnThread, ExactlyOneSideCompletesEachMapping)
+{
+    MidiLearnState state;
+    constexpr int rounds = 20000;
+    std::atomic<int> round { 0 }, arrived { 0 };
+    std::atomic<int> completions { 0 };
+
+    const auto side = [&] (bool controller) {
+        for (int r = 0; r < rounds; ++r)
+        {
+            while (round.load() != r)
+                std::this_thread::yield();
+            const auto mapping = controller ? state.controllerReceived (r % 128) : state.parameterTouched (r % 56);
+            if (mapping)
+            {
+                ++completions;
+                EXPECT_EQ (mapping->controller, r % 128);
+                EXPECT_EQ (mapping->parameterIndex, r % 56);
+            }
+            ++arrived;
+        }
+    };
+
+    state.exchangeArmed (true);
+    std::thread audio (side, true), message (side, false);
+    for (int r = 0; r < rounds; ++r)
+    {
+        while (arrived.load() < 2 * r)
+            std::this_thread::yield();
+        state.exchangeArmed (true);
+        round = r;
+    }
+    audio.join();
+    message.join();
+    EXPECT_EQ (completions.load(), rounds);
+    EXPECT_FALSE (state.isArmed());
+}
+}  // namespace
