@@ -10,6 +10,7 @@
 #include "SimpleSynthSound.h"
 #include "SimpleSynthVoice.h"
 #include "SpectrogramBuffer.h"
+#include "VoiceSynthesiser.h"
 #include "presets/AudioAnalysis.h"
 #include "presets/BackgroundJobs.h"
 #include "presets/SynthPreset.h"
@@ -195,7 +196,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     const pallastra::ParameterRefs params;
 
-    juce::Synthesiser synth;
+    pallastra::VoiceSynthesiser synth;
 
     std::atomic<float> animationPosition { 0.0f };
     std::atomic<int> animationFrame { 0 };

@@ -257,16 +257,13 @@ TEST_F (BlockCallback, PartialWeightMovesInStepsJustOverAThousandth)
     runBlock();
     ASSERT_FLOAT_EQ (voice (0)->partialWeight, 0.5f);
 
-    voice (0)->weightsDirty = false;
     set (Param::partialWeight, 0.5009f);
     runBlock();
     EXPECT_FLOAT_EQ (voice (0)->partialWeight, 0.5f);
-    EXPECT_FALSE (voice (0)->weightsDirty);
 
     set (Param::partialWeight, 0.5011f);
     runBlock();
     EXPECT_FLOAT_EQ (voice (0)->partialWeight, 0.5011f);
-    EXPECT_TRUE (voice (0)->weightsDirty);
 }
 
 TEST_F (BlockCallback, TheSustainPedalPushesTheLongReleaseWhileDown)

@@ -56,6 +56,7 @@ void runAudioThread (HalvornAudioProcessor& processor, int blocks, std::atomic<i
 
 TEST_F (PlayingThread, TheMessageThreadRebuildsClearsAndUndoesWhileBlocksRun)
 {
+    processor->removeListener (&hostLog);  // the test's log is for one thread
     paint (0.5f);
     set (Param::arpPattern, 5.0f);
     set (Param::arpSpeed, 20.0f);

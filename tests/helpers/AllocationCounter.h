@@ -4,8 +4,9 @@
 
 namespace pallastra::test
 {
-// Counts the heap allocations (operator new, any form) that the current thread makes while an
-// instance lives. The test executable replaces the global operator new to keep the count.
+// Counts the heap allocations (operator new of any form, and the C allocator) that the current
+// thread makes while an instance lives. The test executable replaces the C allocator's entry
+// points to keep the count; in sanitizer builds it takes the sanitizer's allocation hook.
 class ScopedAllocationCounter
 {
 public:

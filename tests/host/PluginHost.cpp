@@ -7,13 +7,61 @@
 namespace
 {
 std::atomic<long long> allocations { 0 };
-}
+thread_local long long threadAllocations = 0;
 
-// Exported (the executable links with its symbols exported), so the loaded bundle's
-// allocations land here too.
-void* operator new (std::size_t size)
+void countAllocation() noexcept
 {
     allocations.fetch_add (1, std::memory_order_relaxed);
+    ++threadAllocations;
+}
+}  // namespace
+
+// Exported (the executable links with its symbols exported), so the loaded bundle's
+// allocations land here too: operator new, and the C allocator under it, which the framework's
+// containers call directly. Each allocation is counted once, at the C allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PALLASTRA_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PALLASTRA_SANITIZED 1
+#endif
+
+#if defined(__GLIBC__) && ! defined(PALLASTRA_SANITIZED)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+}
+#define PALLASTRA_COUNT_NEW_ITSELF 0
+#else
+#define PALLASTRA_COUNT_NEW_ITSELF 1
+#endif
+
+void* operator new (std::size_t size)
+{
+    if (PALLASTRA_COUNT_NEW_ITSELF)
+        countAllocation();
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -21,7 +69,8 @@ void* operator new (std::size_t size)
 
 void* operator new[] (std::size_t size)
 {
-    allocations.fetch_add (1, std::memory_order_relaxed);
+    if (PALLASTRA_COUNT_NEW_ITSELF)
+        countAllocation();
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -35,6 +84,7 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 namespace pallastra::host
 {
 long long allocationCount() noexcept { return allocations.load (std::memory_order_relaxed); }
+long long allocationCountOnThisThread() noexcept { return threadAllocations; }
 
 juce::File bundleUnderTest()
 {

@@ -18,4 +18,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
 
 // Number of heap allocations made by this process so far (every thread, the bundle included).
 long long allocationCount() noexcept;
+
+// The same, counting only the calling thread's allocations (a host's other threads allocate
+// while it processes).
+long long allocationCountOnThisThread() noexcept;
 }  // namespace pallastra::host
