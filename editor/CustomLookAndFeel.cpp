@@ -2,6 +2,8 @@
 
 #include "EmbeddedResources.h"
 #include "PluginEditor.h"
+#include "ToolWindow.h"
+#include "engine/PluginProcessor.h"
 
 namespace
 {
@@ -169,9 +171,12 @@ juce::Colour CustomLookAndFeel::partialTint (int partialIndex, double value, dou
 
 bool CustomLookAndFeel::isMidiLearnTarget (juce::Slider& slider)
 {
-    // The LFO and arpeggiator window is not inside the editor; when it exists it finds the
-    // editor through its processor here.
+    // The LFO and arpeggiator window is a desktop window of its own: its sliders find the
+    // editor through the processor.
     auto* editor = slider.findParentComponentOfClass<HalvornAudioProcessorEditor>();
+    if (editor == nullptr)
+        if (auto* popup = slider.findParentComponentOfClass<HalvornAudioProcessorEditor::LFOEditorPopupComponent>())
+            editor = dynamic_cast<HalvornAudioProcessorEditor*> (popup->processor.getActiveEditor());
     if (editor == nullptr)
         return false;
 

@@ -1,6 +1,10 @@
 #include "PluginEditor.h"
 
+#include "ExpandedPanels.h"
+#include "ToolWindow.h"
 #include "engine/PluginProcessor.h"
+
+#include <utility>
 
 using pallastra::Param;
 
@@ -103,16 +107,6 @@ void HalvornAudioProcessorEditor::showPresetMenu()
     // The preset menu opens here.
 }
 
-void HalvornAudioProcessorEditor::showHelp()
-{
-    // The quick guide opens here.
-}
-
-void HalvornAudioProcessorEditor::toggleLfoWindow()
-{
-    // The LFO and arpeggiator window opens and closes here.
-}
-
 void HalvornAudioProcessorEditor::savePreset()
 {
     // The save dialog runs here.
@@ -135,7 +129,9 @@ void HalvornAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // An open LFO and arpeggiator window stops floating above the host here.
+    // Working in the main window: an open LFO and arpeggiator window stops floating above it.
+    if (lfoToolWindow != nullptr)
+        lfoToolWindow->setAlwaysOnTop (false);
 
     if (auto* top = getTopLevelComponent())
         top->toFront (true);
@@ -167,7 +163,38 @@ juce::String HalvornAudioProcessorEditor::getParameterIDForSlider (const juce::S
         if (candidate == slider)
             return id;
 
-    // The sliders of the filter and effects panels and of the LFO and arpeggiator window are
-    // looked up here once those exist.
+    if (filterEditor != nullptr)
+        for (size_t i = 0; i < filterEditor->faders.size(); ++i)
+            if (&filterEditor->faders[i] == slider)
+                return pallastra::spec (FilterEditorComponent::faderParameters[i]).id;
+
+    if (effectsEditor != nullptr)
+    {
+        const auto faders = std::as_const (*effectsEditor).getFaders();
+        for (size_t i = 0; i < faders.size(); ++i)
+            if (faders[i] == slider)
+                return pallastra::spec (EffectsEditorComponent::faderParameters[i]).id;
+    }
+
+    // The speed knobs answer their free-rate parameters also while they select a division.
+    if (lfoToolWindow != nullptr)
+        if (const auto* lfo = dynamic_cast<const LFOEditorPopupComponent*> (lfoToolWindow->getContentComponent()))
+        {
+            const std::array<std::pair<const juce::Slider*, const char*>, 10> window { {
+                { &lfo->lfoSpeedKnob, "LFO_SPEED" },
+                { &lfo->lfoSpecSpeedSlider, "LFO_SPEC_SPEED_AMT" },
+                { &lfo->lfoFilterSlider, "LFO_FILTER_AMT" },
+                { &lfo->lfoPitchSlider, "LFO_PITCH_AMT" },
+                { &lfo->lfoPartialLevelsSlider, "LFO_PARTIAL_LEVELS_AMT" },
+                { &lfo->arpSpeedKnob, "ARP_SPEED" },
+                { &lfo->arpPatternSlider, "ARP_PATTERN" },
+                { &lfo->arpOctavesSlider, "ARP_OCTAVES" },
+                { &lfo->arpNoteLengthSlider, "ARP_NOTE_LENGTH" },
+                { &lfo->arpSwingSlider, "ARP_SWING" },
+            } };
+            for (const auto& [candidate, id] : window)
+                if (candidate == slider)
+                    return id;
+        }
     return {};
 }

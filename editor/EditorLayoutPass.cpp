@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "ExpandedPanels.h"
+
 namespace layout = pallastra::layout;
 
 void HalvornAudioProcessorEditor::resized()
@@ -66,5 +68,17 @@ void HalvornAudioProcessorEditor::resized()
     logoBounds = layout::scaled (layout::logo, s);
     presetDisplayBounds = layout::scaled (layout::presetDisplay, s);
 
-    // The expanded window's panels are shown, hidden and placed here.
+    const std::array<std::pair<juce::Component*, layout::DesignRect>, 3> panels { {
+        { partialEditor.get(), layout::partialEditor },
+        { filterEditor.get(), layout::filterEditor },
+        { effectsEditor.get(), layout::effectsEditor },
+    } };
+    for (const auto& [panel, design] : panels)
+    {
+        if (panel == nullptr)
+            continue;
+        panel->setVisible (isExpanded);
+        if (isExpanded)
+            place (*panel, design);
+    }
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "ExpandedPanels.h"
 #include "engine/PluginProcessor.h"
 
 using pallastra::Param;
@@ -29,7 +30,7 @@ void HalvornAudioProcessorEditor::timerCallback()
 {
     const auto& params = processorRef.params;
 
-    // The effects panel's tempo-sync lamp, division label and delay tooltip follow here.
+    followDelayTempoSync();
 
     noiseDisplayScale.store (2.8f * params.raw (Param::noiseSpectrogram) + 0.2f, std::memory_order_relaxed);
 
@@ -45,6 +46,36 @@ void HalvornAudioProcessorEditor::timerCallback()
 
     followMidiLearn();
     followVoiceCount();
+}
+
+void HalvornAudioProcessorEditor::followDelayTempoSync()
+{
+    if (effectsEditor == nullptr)
+        return;
+
+    // The division names run from the longest to the shortest, indexed by the delay time.
+    static const std::array<const char*, 12> delayDivisionNames { "1/1",  "1/2 D", "1/2",  "1/4 D", "1/4",  "1/8 D",
+                                                                  "1/8",  "1/16 D", "1/16", "1/32",  "1/64", "1/128" };
+
+    const auto& params = processorRef.params;
+    auto& fader = effectsEditor->delayTimeFader;
+    auto& label = effectsEditor->delayDivisionLabel;
+    const auto sync = params.raw (Param::delayTempoSync) != 0.0f;
+
+    mirrorLamp (fader, sync);
+    label.setVisible (sync);
+    if (sync)
+    {
+        label.setText ("SYNC", juce::dontSendNotification);
+        const auto d = static_cast<int> (params.raw (Param::delayTime));
+        const auto x = 11 * d - 11;
+        const auto index = x < -1998 ? 0 : juce::jmin (11, x / 1999);
+        fader.setTooltip (delayDivisionNames[static_cast<size_t> (index)]);
+    }
+    else
+    {
+        fader.setTooltip (juce::String (fader.getValue()) + " ms");
+    }
 }
 
 void HalvornAudioProcessorEditor::followNoiseKnob()
@@ -99,7 +130,9 @@ void HalvornAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
     rereadSliders();
     monoToggle.setToggleState (processorRef.params.rawBool (Param::mono), juce::dontSendNotification);
 
-    // The filter and effects panels re-read their faders here, and the canvas repaint is posted.
+    rereadPanels();
+
+    // The canvas repaint is posted here.
 
     rereadHarmonicMode();
     processorRef.updateAllSynthVoicesSpectrogram();
@@ -135,6 +168,27 @@ void HalvornAudioProcessorEditor::rereadSliders()
     noiseKnob.setValue (noise, juce::dontSendNotification);
 
     glissandoKnob.setValue (params.raw (Param::glissando), juce::sendNotificationAsync);
+}
+
+void HalvornAudioProcessorEditor::rereadPanels()
+{
+    const auto& params = processorRef.params;
+
+    if (filterEditor != nullptr)
+    {
+        for (size_t i = 0; i < filterEditor->faders.size(); ++i)
+            filterEditor->faders[i].setValue (params.raw (FilterEditorComponent::faderParameters[i]), juce::sendNotificationAsync);
+
+        auto& box = filterEditor->filterTypeBox;
+        box.setSelectedId (box.getItemId (static_cast<int> (params.raw (Param::filterType))), juce::sendNotificationAsync);
+    }
+
+    if (effectsEditor != nullptr)
+    {
+        const auto faders = effectsEditor->getFaders();
+        for (size_t i = 0; i < faders.size(); ++i)
+            faders[i]->setValue (params.raw (EffectsEditorComponent::faderParameters[i]), juce::sendNotificationAsync);
+    }
 }
 
 void HalvornAudioProcessorEditor::rereadHarmonicMode()

@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "EmbeddedResources.h"
+#include "ExpandedPanels.h"
+#include "ToolWindow.h"
 #include "engine/PluginProcessor.h"
 
 using pallastra::Param;
@@ -61,7 +63,15 @@ HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor&
 
     startTimer (33);
 
-    // The expanded window's panels are created here, each added and hidden.
+    // The expanded window's panels live as long as the window and show only while expanded.
+    partialEditor = std::make_unique<PartialEditorComponent> (processorRef, customLookAndFeel);
+    filterEditor = std::make_unique<FilterEditorComponent> (processorRef, customLookAndFeel);
+    effectsEditor = std::make_unique<EffectsEditorComponent> (processorRef, customLookAndFeel);
+    for (auto* panel : std::initializer_list<juce::Component*> { partialEditor.get(), filterEditor.get(), effectsEditor.get() })
+    {
+        addAndMakeVisible (*panel);
+        panel->setVisible (false);
+    }
 
     setUpSizing();
 
@@ -88,7 +98,9 @@ HalvornAudioProcessorEditor::~HalvornAudioProcessorEditor()
         attachment->reset();
     monoAttachment.reset();
 
-    // An open LFO and arpeggiator window is closed here.
+    // The tool window uses this window's look-and-feel: it goes first.
+    if (lfoToolWindow != nullptr)
+        lfoToolWindow->closeButtonPressed();
 
     for (auto* slider : { &attackSlider, &decaySlider, &sustainSlider, &releaseSlider, &partialWeightSlider,
                           &animSpeedSlider, &masterGainSlider })
@@ -413,7 +425,18 @@ void HalvornAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     drawGlowDisplay (g, presetDisplayBounds, presetDisplayText, s);
     drawBaseWaveformLabel (g, s);
 
-    // The filter-type display over the filter panel is drawn here once that panel exists.
+    drawFilterTypeDisplay (g, s);
+}
+
+void HalvornAudioProcessorEditor::drawFilterTypeDisplay (juce::Graphics& g, float scale) const
+{
+    if (! isExpanded || filterEditor == nullptr)
+        return;
+    const auto area = filterEditor->getClickArea();
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+    drawGlowDisplay (g, area.translated (filterEditor->getX(), filterEditor->getY()), filterEditor->filterTypeBox.getText(),
+                     scale);
 }
 
 void HalvornAudioProcessorEditor::drawGlowDisplay (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,

@@ -22,7 +22,15 @@ class HalvornAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::ChangeListener
 {
 public:
-    class FloatingToolWindow;  // the LFO and arpeggiator window
+    // The LFO and arpeggiator window and its content (ToolWindow.h), the quick guide
+    // (HelpPanel.h) and the expanded window's panels (ExpandedPanels.h).
+    class FloatingToolWindow;
+    class LFOEditorPopupComponent;
+    class ClickableTextDisplay;
+    class HelpComponent;
+    class PartialEditorComponent;
+    class FilterEditorComponent;
+    class EffectsEditorComponent;
 
     explicit HalvornAudioProcessorEditor (HalvornAudioProcessor&);
     ~HalvornAudioProcessorEditor() override;
@@ -111,7 +119,10 @@ public:
     juce::String presetDisplayText { "Blank Preset" };
     juce::Rectangle<int> canvasBounds;
 
-    // The partial mixer, filter and effects panels of the expanded window are created here.
+    // The panels of the expanded window, created hidden with the window.
+    std::unique_ptr<PartialEditorComponent> partialEditor;
+    std::unique_ptr<FilterEditorComponent> filterEditor;
+    std::unique_ptr<EffectsEditorComponent> effectsEditor;
 
     juce::Image expandedBackgroundImage;
     std::unique_ptr<juce::Drawable> logoDrawable;
@@ -135,14 +146,15 @@ private:
     void setMidiLearnArmed (bool on);
     void toggleExpanded();
     void repaintCanvas();
+    void showHelp();         // HelpPanel.cpp
+    void toggleLfoWindow();  // ToolWindow.cpp
 
     // Places later features hang on; they do nothing until those features exist.
     void showPresetMenu();
-    void showHelp();
-    void toggleLfoWindow();
     void savePreset();
 
     // Timer steps.
+    void followDelayTempoSync();
     void mirrorLamp (juce::Component&, bool on);
     static void mirrorToggle (juce::Button&, bool on);
     void followNoiseKnob();
@@ -152,10 +164,12 @@ private:
     // Change-broadcast steps.
     void rereadSliders();
     void rereadHarmonicMode();
+    void rereadPanels();
 
     void updateScaledSkin();
     void drawGlowDisplay (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, float scale) const;
     void drawBaseWaveformLabel (juce::Graphics&, float scale) const;
+    void drawFilterTypeDisplay (juce::Graphics&, float scale) const;
     float currentScale() const;
 
     // The skin drawn once at the window's present size, so a repaint copies pixels instead of
