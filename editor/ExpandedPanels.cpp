@@ -7,12 +7,13 @@ namespace panels = pallastra::layout::panels;
 
 namespace
 {
-// Every panel fader: the skin's vertical thumb, no text box.
+// Every panel fader: the skin's vertical thumb, no text box. The text box goes first: until
+// then every style or look change builds a new one, which is most of opening the window.
 void setUpFader (juce::Component& panel, juce::Slider& fader, CustomLookAndFeel& lookAndFeel)
 {
-    fader.setLookAndFeel (&lookAndFeel);
-    fader.setSliderStyle (juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    fader.setSliderStyle (juce::Slider::LinearVertical);
+    fader.setLookAndFeel (&lookAndFeel);
     panel.addAndMakeVisible (fader);
 }
 

@@ -168,8 +168,8 @@ void HalvornAudioProcessorEditor::LFOEditorPopupComponent::setUpControls()
 
     for (auto* knob : { &lfoSpeedKnob, &arpSpeedKnob })
     {
-        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob->setRotaryParameters (knobStartAngle, knobEndAngle, true);
         knob->setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (*knob);
@@ -178,8 +178,8 @@ void HalvornAudioProcessorEditor::LFOEditorPopupComponent::setUpControls()
     for (auto* slider : { &lfoSpecSpeedSlider, &lfoFilterSlider, &lfoPitchSlider, &lfoPartialLevelsSlider, &arpPatternSlider,
                           &arpOctavesSlider, &arpNoteLengthSlider, &arpSwingSlider })
     {
-        slider->setSliderStyle (juce::Slider::LinearVertical);
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider->setSliderStyle (juce::Slider::LinearVertical);
         slider->setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (*slider);
     }
