@@ -1,10 +1,12 @@
 #include "PlugViewHost.h"
 #include "PluginHost.h"
 #include "VirtualDisplay.h"
+#include "XInput.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <optional>
 
 namespace
 {
@@ -129,5 +131,81 @@ TEST_F (HostedEditor, OffRatioResizeEndsWithHostViewAndEditorAtTheSameSize)
         EXPECT_GE (editorSize.getWidth(), 563);
         EXPECT_LE (editorSize.getHeight(), 2532);
     }
+}
+}  // namespace
+
+namespace
+{
+// The plug-in's own windows and panels, reached as a person reaches them: mouse clicks at the
+// screen, through the X server, into the bundle's editor inside the host's window.
+TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
+{
+    pallastra::host::XInput screen;
+    ASSERT_TRUE (screen.isOpen()) << "no XTEST on the virtual display";
+
+    HostWindow host (*plugin);
+    ASSERT_NE (host.editor, nullptr);
+    runMessageLoopFor (200);
+
+    const auto origin = host.editor->getScreenPosition();
+    const auto clickAt = [&] (int x, int y, int button = 1) {
+        screen.click (origin.x + x, origin.y + y, button);
+        runMessageLoopFor (300);
+    };
+    const auto windowsNamed = [&screen] (const std::string& name) {
+        int count = 0;
+        for (const auto& w : screen.mappedWindows())
+            count += w.name == name ? 1 : 0;
+        return count;
+    };
+    const auto waitFor = [] (auto condition) {
+        for (int i = 0; i < 40 && ! condition(); ++i)
+            runMessageLoopFor (50);
+        return condition();
+    };
+    const auto parameter = [this] (int index) { return plugin->getParameters()[index]->getValue(); };
+    constexpr int filterTypeIndex = 24, delayTimeIndex = 36;
+
+    // The LFO/ARP toggle opens the tool window, and closes it again.
+    const std::string toolWindow = "LFO & ARP Control Panel";
+    clickAt (935, 486);
+    EXPECT_TRUE (waitFor ([&] { return windowsNamed (toolWindow) == 1; })) << "the tool window did not open";
+    clickAt (935, 486);
+    EXPECT_TRUE (waitFor ([&] { return windowsNamed (toolWindow) == 0; })) << "the tool window did not close";
+
+    // Expanding grows the window to the expanded design size, with its panels.
+    clickAt (994, 486);
+    EXPECT_TRUE (waitFor ([&] { return host.editor->getWidth() == 1380 && host.editor->getHeight() == 820; }))
+        << host.editor->getWidth() << "x" << host.editor->getHeight();
+    host.frame.setSize (host.editor->getWidth(), host.editor->getHeight());  // a host's window follows its plug-in
+    runMessageLoopFor (200);
+
+    // The filter type steps on a click on its display: Low Pass to Band Pass.
+    const auto typeBefore = parameter (filterTypeIndex);
+    clickAt (1094 + 29 + 54, 107 + 250 + 14);
+    EXPECT_TRUE (waitFor ([&] { return parameter (filterTypeIndex) != typeBefore; }));
+    EXPECT_NEAR (parameter (filterTypeIndex), 0.5f, 1e-6f);
+
+    // A right press on the delay time opens its menu and leaves the time alone.
+    const auto windowsBefore = screen.mappedWindows().size();
+    const auto delayBefore = parameter (delayTimeIndex);
+    clickAt (1094 + 8 + 12, 477 + 2 + 80, 3);
+    EXPECT_EQ (parameter (delayTimeIndex), delayBefore);
+    EXPECT_TRUE (waitFor ([&] { return screen.mappedWindows().size() > windowsBefore; })) << "no menu opened";
+    clickAt (1200, 790);  // anywhere else closes the menu
+    EXPECT_TRUE (waitFor ([&] { return screen.mappedWindows().size() == windowsBefore; }));
+
+    // The help button opens the quick guide in a box of its own; "Got it!" closes it.
+    clickAt (1338 + 16, 8 + 16);
+    const auto findGuide = [&screen]() -> std::optional<pallastra::host::XInput::Window> {
+        for (const auto& w : screen.mappedWindows())
+            if (w.width == 360 + 40 && w.height == 630 + 40)  // the guide and the box's border
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE (waitFor ([&] { return findGuide().has_value(); })) << "the quick guide did not open";
+    const auto box = *findGuide();
+    screen.click (box.x + 20 + 15 + 165, box.y + 20 + 590 + 12);
+    EXPECT_TRUE (waitFor ([&] { return ! findGuide().has_value(); })) << "Got it! did not close the guide";
 }
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pallastra::host
+{
+// A connection of the test's own to the X server, for what a person does at the screen: pressing
+// mouse buttons (through the XTEST extension, so the events reach whichever window is under the
+// pointer, the plug-in's included) and seeing which windows are on the screen.
+class XInput
+{
+public:
+    XInput();
+    ~XInput();
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    // Presses and releases a button at a point of the screen (1 left, 3 right).
+    void click (int screenX, int screenY, int button = 1);
+    // Presses and releases a key, by its X key symbol name ("Escape").
+    void pressKey (const char* keySymbolName);
+
+    struct Window
+    {
+        std::string name;
+        int x, y, width, height;  // on the screen
+    };
+    // Every mapped window below the root, at any depth.
+    std::vector<Window> mappedWindows() const;
+
+private:
+    void* display = nullptr;
+};
+}  // namespace pallastra::host
