@@ -288,6 +288,19 @@ TEST_F (BlockCallback, TheSustainPedalPushesTheLongReleaseWhileDown)
     EXPECT_FLOAT_EQ (voice (3)->ampEnvelope.getParameters().release, 0.6f);
 }
 
+TEST_F (BlockCallback, RefreshBlocksPushTheEnvelopeWhateverItsValues)
+{
+    settle();
+    processor->parameterRefreshBlocks = 2;  // what a preset load leaves
+    for (const auto pushed : { true, true, false })
+    {
+        voice (1)->ampEnvelope.setParameters ({ 1.0f, 1.0f, 0.5f, 1.0f });
+        runBlock();
+        EXPECT_EQ (voice (1)->ampEnvelope.getParameters().attack == 1.0f, ! pushed);
+    }
+    EXPECT_EQ (processor->parameterRefreshBlocks.load(), 0);
+}
+
 TEST_F (BlockCallback, NewVoicesGetEnvelopeRatesAtTheirSampleRate)
 {
     settle();
