@@ -223,7 +223,14 @@ void HalvornAudioProcessor::buildProcessedMidi (const juce::MidiBuffer& midiMess
         copyPlayedNotes (midiMessages, arpOn);
 
     if (arpRuns)
+    {
         arpeggiator->process (processedMidi, numSamples, position);
+        // A note-on of a number already sounding takes it over (the synthesiser releases the
+        // earlier voice), so that key's own note-off no longer belongs to a sounding note.
+        for (const auto event : processedMidi)
+            if (midi::isNoteOn (event))
+                playedNotes.noteOff (midi::channelOf (event), midi::noteNumberOf (event));
+    }
 }
 
 void HalvornAudioProcessor::copySingleTriggerNote (const juce::MidiBuffer& midiMessages)

@@ -272,6 +272,24 @@ TEST_F (MidiInput, KeysHeldBeforeASwitchStillEndTheirNotes)
     }
 }
 
+TEST_F (MidiInput, AKeyTheArpeggiatorTookOverLeavesItsNoteToTheArpeggiator)
+{
+    settle();
+    runBlock ({ { on (64), 0 } });
+    set (Param::arpOn, 1.0f);
+    set (Param::arpNoteLength, 1.0f);
+    // The arpeggiator's 64 on channel 1 takes over the key's voice; its second step (12000
+    // samples on at 4 steps a second) has a known length, the whole step.
+    for (int i = 0; i < 190; ++i)
+        runBlock ({}, 64);
+    auto* arpVoice = voicePlaying (64);
+    ASSERT_NE (arpVoice, nullptr);
+    ASSERT_TRUE (arpVoice->noteHeld);
+
+    runBlock ({ { off (64), 0 } }, 16);
+    EXPECT_TRUE (arpVoice->noteHeld);  // its own note-off comes from the arpeggiator
+}
+
 //==============================================================================
 TEST (MidiLearnState, ExactlyOneSideCompletesWhicheverComesSecond)
 {

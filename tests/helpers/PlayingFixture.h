@@ -116,13 +116,16 @@ protected:
         return n;
     }
 
-    // The voice playing a note (as the synthesiser counts it), or null.
+    // The voice playing a note (as the synthesiser counts it), one whose key is held first;
+    // or null.
     SimpleSynthVoice* voicePlaying (int note)
     {
+        SimpleSynthVoice* found = nullptr;
         for (int i = 0; i < numVoices(); ++i)
             if (processor->synth.getVoice (i)->getCurrentlyPlayingNote() == note)
-                return voice (i);
-        return nullptr;
+                if (found == nullptr || (! found->noteHeld && voice (i)->noteHeld))
+                    found = voice (i);
+        return found;
     }
 
     // Sets every cell of the partial grid and hands the voices their copies.
