@@ -56,7 +56,9 @@ void HalvornAudioProcessorEditor::resetPartialGains()
 
 void HalvornAudioProcessorEditor::repaintCanvas()
 {
-    // The canvas shows the gains; it repaints here unless a stroke is in progress.
+    // The canvas shows the gains; during a stroke the renderer's next pass shows them.
+    if (spectrogramComponent != nullptr && ! spectrogramComponent->isDrawing)
+        spectrogramComponent->repaint();
 }
 
 void HalvornAudioProcessorEditor::stepVoiceCount()

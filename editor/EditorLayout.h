@@ -64,6 +64,11 @@ inline constexpr std::array<DesignRect, 4> harmonicModeButtons { { { 864, 349, 2
                                                                    { 949, 349, 22, 22 },
                                                                    { 991, 349, 22, 22 } } };
 
+// The brush's erase switch under its caption, above the screen's right edge.
+inline constexpr DesignRect drawEraseToggle { 798, 94, 22, 22 };
+inline constexpr DesignRect drawEraseCaption { 700, 80, 120, 10 };
+inline constexpr int drawEraseCaptionFontHeight = 8;
+
 inline constexpr DesignRect logo { 526, 79, 75, 34 };
 inline constexpr DesignRect presetDisplay { 110, 516, 108, 30 };
 

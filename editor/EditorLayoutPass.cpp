@@ -25,7 +25,8 @@ void HalvornAudioProcessorEditor::resized()
     const auto place = [s] (juce::Component& c, layout::DesignRect r) { c.setBounds (layout::scaled (r, s)); };
 
     canvasBounds = layout::scaled (layout::canvas, s);
-    // The painting canvas takes canvasBounds here.
+    if (spectrogramComponent != nullptr)
+        spectrogramComponent->setBounds (canvasBounds);
 
     place (partialDecayKnob, layout::partialDecayKnob);
     place (stereoSpreadKnob, layout::stereoSpreadKnob);
@@ -64,6 +65,10 @@ void HalvornAudioProcessorEditor::resized()
 
     for (size_t i = 0; i < harmonicModeButtons.size(); ++i)
         place (harmonicModeButtons[i], layout::harmonicModeButtons[i]);
+
+    place (drawEraseToggle, layout::drawEraseToggle);
+    place (drawEraseLabel, layout::drawEraseCaption);
+    drawEraseLabel.setFont (displayFont.withHeight (static_cast<float> (layout::drawEraseCaptionFontHeight) * s));
 
     logoBounds = layout::scaled (layout::logo, s);
     presetDisplayBounds = layout::scaled (layout::presetDisplay, s);

@@ -132,7 +132,12 @@ void HalvornAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
 
     rereadPanels();
 
-    // The canvas repaint is posted here.
+    // Posted, so the canvas repaints after this message.
+    if (spectrogramComponent != nullptr)
+        juce::MessageManager::callAsync ([canvas = juce::Component::SafePointer<SpectrogramComponent> (spectrogramComponent.get())] {
+            if (canvas != nullptr)
+                canvas->repaint();
+        });
 
     rereadHarmonicMode();
     processorRef.updateAllSynthVoicesSpectrogram();

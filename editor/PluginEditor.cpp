@@ -3,6 +3,7 @@
 #include "EmbeddedResources.h"
 #include "ExpandedPanels.h"
 #include "ToolWindow.h"
+#include "SpectrogramRenderer.h"
 #include "engine/PluginProcessor.h"
 
 using pallastra::Param;
@@ -40,7 +41,12 @@ HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor&
     setUpSliders();
     setUpButtons();
 
-    // The painting canvas and its renderer thread are created and added here.
+    spectrogramComponent = std::make_unique<SpectrogramComponent> (
+        processorRef, processorRef.spectrogramBuffer, &processorRef.animationFrame, &eraseMode, &brushSize, &brushIntensity,
+        processorRef.manualPartialGains.data(), &analogAmount, &noiseAmount, &drawTarget, &noiseDisplayScale);
+    spectrogramComponent->setOpaque (false);
+    addAndMakeVisible (*spectrogramComponent);
+    spectrogramRenderer = std::make_unique<SpectrogramRenderer> (spectrogramComponent.get());
 
     masterGainAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "MASTER_GAIN", masterGainSlider);
     brushSizeKnob.onValueChange = [this] { brushSize = static_cast<float> (brushSizeKnob.getValue()); };
@@ -77,13 +83,18 @@ HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor&
 
     if (auto typeface = pallastra::resources::typeface ("PressStart2PRegular_ttf"))
         displayFont = juce::Font (typeface);
+    drawEraseLabel.setFont (displayFont.withHeight (static_cast<float> (pallastra::layout::drawEraseCaptionFontHeight) * currentScale()));
 
+    spectrogramComponent->toFront (true);
     brushSize = processorRef.params.raw (Param::brushSize);
+    spectrogramRenderer->startThread();
 }
 
 HalvornAudioProcessorEditor::~HalvornAudioProcessorEditor()
 {
-    // The renderer thread is stopped here first, before anything it reads goes away.
+    // First, before anything the renderer reads goes away; it is waited for, never killed.
+    if (spectrogramRenderer != nullptr)
+        spectrogramRenderer->stop();
 
     brushSizeAttachment.reset();
 
@@ -315,8 +326,15 @@ void HalvornAudioProcessorEditor::setUpButtons()
     animSpeedAttachment = std::make_unique<SliderAttachment> (processorRef.apvts, "ANIM_SPEED", animSpeedSlider);
 
     drawEraseToggle.setButtonText ({});
+    drawEraseToggle.setLookAndFeel (&eraseToggleLook);
     addAndMakeVisible (drawEraseToggle);
     drawEraseToggle.onClick = [this] { eraseMode = drawEraseToggle.getToggleState(); };
+    // The caption is set in the skin's caption colour; resized gives it the pixel font.
+    drawEraseLabel.setJustificationType (juce::Justification::centredRight);
+    drawEraseLabel.setBorderSize ({});
+    drawEraseLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc9c4b8));
+    drawEraseLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (drawEraseLabel);
 
     monoToggle.setButtonText ({});
     addAndMakeVisible (monoToggle);

@@ -2,6 +2,8 @@
 
 #include "CustomLookAndFeel.h"
 #include "EditorSizeConstrainer.h"
+#include "EraseToggleLook.h"
+#include "SpectrogramComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,6 +33,7 @@ public:
     class PartialEditorComponent;
     class FilterEditorComponent;
     class EffectsEditorComponent;
+    class SpectrogramRenderer;  // draws the canvas's picture on a thread of its own
 
     explicit HalvornAudioProcessorEditor (HalvornAudioProcessor&);
     ~HalvornAudioProcessorEditor() override;
@@ -65,7 +68,7 @@ public:
     float noiseAmount = 0.0f;
     std::atomic<float> noiseDisplayScale { 1.0f };
 
-    // The painting canvas is created here, before the resizer, by the canvas code.
+    std::unique_ptr<SpectrogramComponent> spectrogramComponent;
 
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
     pallastra::EditorSizeConstrainer sizeConstrainer;
@@ -77,6 +80,7 @@ public:
 
     // Declared before every control, so it outlives all of them.
     CustomLookAndFeel customLookAndFeel;
+    EraseToggleLook eraseToggleLook;
 
     bool isExpanded = false;
 
@@ -98,6 +102,7 @@ public:
     juce::TextButton voicesButton;
     std::unique_ptr<juce::Label> voicesLabel;
     juce::ToggleButton drawEraseToggle;
+    juce::Label drawEraseLabel { {}, "Draw or Erase:" };
     juce::ToggleButton monoToggle;
     juce::TextButton generatePartialsButton, generatePatternButton, clearButton, undoButton;
     std::unique_ptr<juce::FileChooser> presetFileChooser;
@@ -114,7 +119,7 @@ public:
     juce::Image glassOverlayImage;
     juce::String midiLearnHighlightId;
 
-    // The spectrogram renderer thread is created here, by the renderer code.
+    std::unique_ptr<SpectrogramRenderer> spectrogramRenderer;
 
     juce::String presetDisplayText { "Blank Preset" };
     juce::Rectangle<int> canvasBounds;

@@ -288,6 +288,8 @@ juce::Image background (const juce::Typeface::Ptr& typeface)
     drawScreen (g, font);
     drawScreenControls (g, font);
     drawRightPanel (g, font);
+    // The erase switch's well; its caption is text drawn by the window.
+    drawButtonWell (g, rect (layout::drawEraseToggle), 4.0f);
 
     g.setColour (colours::captionDim.withAlpha (0.6f));
     drawTracked (g, font, "BRINDLEWICK INSTRUMENTS", 110, 604, 2);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/SpectrogramBuffer.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+// A dropped picture is outside input: the framework's decoders trust the dimensions in the
+// header and allocate for them, so a tiny file can ask for gigabytes. The size is read from
+// the header first, by content as the framework's loader chooses the format, and a picture too
+// large to be a sensible drop is never decoded.
+namespace pallastra::droppedimage
+{
+inline constexpr int maxSide = 16384;
+inline constexpr juce::int64 maxPixels = 100'000'000;
+
+enum class Format
+{
+    png,
+    jpeg,
+    gif
+};
+
+struct Header
+{
+    Format format;
+    int width = 0, height = 0;
+};
+
+// The format (as the framework's loader would pick it) and the picture's size as the decoder
+// will allocate it; nothing when the data is no PNG, JPEG or GIF or its header is cut short or
+// broken. Reads from the stream's position; the position is left anywhere.
+std::optional<Header> readHeader (juce::InputStream&);
+
+// Both sides at least 1, at most maxSide, and at most maxPixels in all.
+bool isDecodable (const Header&) noexcept;
+
+// The picture, decoded only after its header passed; invalid otherwise.
+juce::Image load (juce::InputStream&);
+juce::Image load (const juce::File&);
+
+// The picture as a partial grid: rescaled to 128 x 32, cell (i, j) the brightest of red, green
+// and blue of pixel (i, 31 - j), alpha ignored. The left edge becomes frame 0, the top row
+// partial 31.
+Grid toPartialGrid (const juce::Image&);
+}  // namespace pallastra::droppedimage
