@@ -39,6 +39,9 @@ protected:
             { &editor->helpButton, layout::helpButton },
             { &editor->midiLearnButton, layout::midiLearnButton },
             { &editor->voicesButton, layout::voicesButton },
+            { editor->spectrogramComponent.get(), layout::canvas },
+            { &editor->drawEraseToggle, layout::drawEraseToggle },
+            { &editor->drawEraseLabel, layout::drawEraseCaption },
         };
         for (const auto& [child, design] : children)
             EXPECT_EQ (child->getBounds(), scaled (design)) << context << ": " << child->getComponentID() << " at " << design.x << ","
@@ -83,12 +86,16 @@ TEST_F (EditorWindow, OpensAtItsDesignSizeShowingTheCurrentState)
     for (auto& button : editor->harmonicModeButtons)
         EXPECT_EQ (button.getComponentID(), "small_button");
 
-    // Knob settings, and the controls that are never given a place.
+    // Knob settings, and the control that is never given a place.
     EXPECT_EQ (editor->noiseKnob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_FLOAT_EQ (editor->noiseKnob.getRotaryParameters().startAngleRadians, 6.0651913f);
     EXPECT_FLOAT_EQ (editor->noiseKnob.getRotaryParameters().endAngleRadians, 11.039381f);
     EXPECT_TRUE (editor->savePresetButton.getBounds().isEmpty());
-    EXPECT_TRUE (editor->drawEraseToggle.getBounds().isEmpty());
+    // The erase switch has a place, under its caption in the pixel font.
+    EXPECT_EQ (editor->drawEraseLabel.getText(), "Draw or Erase:");
+    EXPECT_EQ (editor->drawEraseLabel.getFont().getTypefacePtr(), editor->displayFont.getTypefacePtr());
+    EXPECT_LT (editor->drawEraseLabel.getBottom(), editor->drawEraseToggle.getY());
+    EXPECT_EQ (editor->drawEraseLabel.getRight(), editor->drawEraseToggle.getRight());
 
     EXPECT_NE (editor->logoDrawable, nullptr);
     EXPECT_TRUE (editor->backgroundImage.isValid());

@@ -1,0 +1,293 @@
+#include "helpers/AudioFixtures.h"
+#include "helpers/CanvasFixture.h"
+#include "helpers/ImageFixtures.h"
+#include "helpers/MessagePump.h"
+#include "helpers/RecordingAlerts.h"
+
+#include "editor/DroppedImage.h"
+#include "presets/AudioFileInput.h"
+
+namespace
+{
+namespace images = pallastra::test::images;
+namespace dropped = pallastra::droppedimage;
+
+class CanvasDrop : public pallastra::test::CanvasFixture
+{
+protected:
+    juce::File pictureFile (const char* name, const juce::Image& picture, juce::ImageFileFormat& format)
+    {
+        const auto file = scratch.file (name);
+        EXPECT_TRUE (images::write (file, picture, format));
+        return file;
+    }
+
+    juce::File bytesFile (const char* name, const images::Bytes& bytes)
+    {
+        const auto file = scratch.file (name);
+        EXPECT_TRUE (images::write (file, bytes));
+        return file;
+    }
+
+    juce::File toneFile (const char* name)
+    {
+        const auto file = scratch.file (name);
+        juce::WavAudioFormat wav;
+        EXPECT_TRUE (pallastra::test::writeAudioFile (file, wav, { pallastra::test::sine (48000, 220.0, 48000.0) }, 48000.0, 16));
+        return file;
+    }
+
+    static juce::StringArray names (std::initializer_list<juce::File> files)
+    {
+        juce::StringArray list;
+        for (const auto& f : files)
+            list.add (f.getFullPathName());
+        return list;
+    }
+
+    // What the analysis of the file gives, for comparing with what arrives in the grid.
+    pallastra::analysis::Result analysisOf (const juce::File& file)
+    {
+        return pallastra::audiofile::analyseFile (file, processor->formatManager);
+    }
+
+    bool gridsAre (const pallastra::Grid& partials, const pallastra::Grid& noiseCells)
+    {
+        return copyOf (spectrum()) == partials && copyOf (noise()) == noiseCells;
+    }
+
+    pallastra::test::ScratchFolder scratch;
+    pallastra::test::RecordingAlerts alerts;
+};
+
+TEST_F (CanvasDrop, AcceptsListsWithAnAudioOrImageNameInAnyCase)
+{
+    struct Case
+    {
+        juce::StringArray files;
+        bool interested;
+    };
+    const Case cases[] = {
+        { { "/a/b.png" }, true },       { { "/a/b.JPG" }, true },  { { "/a/b.jpeg" }, true }, { { "/a/b.Wav" }, true },
+        { { "/a/b.aif" }, true },       { { "/a/b.AIFF" }, true }, { { "/a/b.flac" }, true }, { { "/a/b.txt", "/a/c.jpg" }, true },
+        { { "/a/b.txt", "/a/c.gif" }, false }, { { "/a/png" }, false }, { {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (canvas().isInterestedInFileDrag (c.files), c.interested) << c.files.joinIntoString (" ");
+}
+
+TEST_F (CanvasDrop, APictureSetsThePartialGridPixelByPixel)
+{
+    fillGrids (0.3f, 0.6f);
+    const auto picture = images::gridSizedPicture();
+    juce::PNGImageFormat png;
+    canvas().filesDropped (names ({ pictureFile ("grid.png", picture, png) }), 10, 10);
+
+    for (int i = 0; i < pallastra::numFrames; ++i)
+        for (int j = 0; j < pallastra::numPartials; ++j)
+        {
+            const auto pixel = picture.getPixelAt (i, 31 - j);
+            const auto expected = static_cast<float> (std::max ({ pixel.getRed(), pixel.getGreen(), pixel.getBlue() })) / 255.0f;
+            ASSERT_EQ (at (spectrum(), i, j), expected) << i << "," << j;
+        }
+    EXPECT_EQ (at (spectrum(), 0, 31), 1.0f) << "top-left: pure blue";
+    EXPECT_EQ (at (spectrum(), 127, 0), 128.0f / 255.0f) << "bottom-right: mid grey";
+
+    // The noise grid stays; the voices play the picture at once.
+    pallastra::Grid noiseBefore;
+    noiseBefore.fill (0.6f);
+    EXPECT_EQ (copyOf (noise()), noiseBefore);
+    auto* voice = dynamic_cast<SimpleSynthVoice*> (processor->synth.getVoice (0));
+    ASSERT_NE (voice, nullptr);
+    EXPECT_EQ (voice->currentSpectrumCopy(), copyOf (spectrum()));
+
+    // One undo brings both grids back as they were.
+    processor->popSpectrogramUndoState();
+    pallastra::Grid partialsBefore;
+    partialsBefore.fill (0.3f);
+    EXPECT_TRUE (gridsAre (partialsBefore, noiseBefore));
+}
+
+TEST_F (CanvasDrop, PicturesAreRecognisedByTheirContent)
+{
+    // A GIF saved under a .png name, built byte by byte: one white pixel, everywhere after
+    // the rescale.
+    const auto gif = bytesFile ("really-a-gif.png", images::gif (1, 1, 1, 1));
+    EXPECT_TRUE (canvas().dropImageFile (gif));
+    EXPECT_EQ (at (spectrum(), 64, 16), 1.0f);
+
+    // An upper-case extension, a JPEG (lossy, so only roughly the picture).
+    fillGrids (0.0f, 0.0f);
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (1.0f);
+    juce::Image grey (juce::Image::RGB, 256, 64, true);
+    grey.clear (grey.getBounds(), juce::Colour (0xff808080));
+    canvas().filesDropped (names ({ pictureFile ("GREY.JPG", grey, jpeg) }), 0, 0);
+    EXPECT_NEAR (at (spectrum(), 64, 16), 128.0f / 255.0f, 0.02f);
+}
+
+TEST_F (CanvasDrop, TheWalkTakesTheFirstUsableFile)
+{
+    juce::PNGImageFormat png;
+    const auto picture = pictureFile ("grid.png", images::gridSizedPicture(), png);
+    const auto text = scratch.file ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("not a picture"));
+    const auto broken = bytesFile ("broken.png", { 'n', 'o', 'p', 'e' });
+
+    // A text file and a picture: the picture.
+    canvas().filesDropped (names ({ text, picture }), 0, 0);
+    EXPECT_EQ (at (spectrum(), 0, 31), 1.0f);
+
+    // An undecodable picture before another: the second one.
+    fillGrids (0.0f, 0.0f);
+    canvas().filesDropped (names ({ broken, picture }), 0, 0);
+    EXPECT_EQ (at (spectrum(), 0, 31), 1.0f);
+
+    // Nothing usable: nothing changes, nothing is reported.
+    fillGrids (0.0f, 0.0f);
+    const auto undoDepth = processor->spectrogramBuffer.undoStack.size();
+    canvas().filesDropped (names ({ broken, text }), 0, 0);
+    EXPECT_EQ (copyOf (spectrum()), pallastra::Grid {});
+    EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), undoDepth);
+    EXPECT_TRUE (alerts.messages.empty());
+}
+
+TEST_F (CanvasDrop, APictureThatLiesAboutItsSizeIsNeverDecoded)
+{
+    // 1.6 KB that claim 100000 x 100000 pixels (40 GB for the decoder).
+    const auto bomb = images::pngClaiming (100000, 100000, 2 * 1024 * 1024);
+    EXPECT_LT (bomb.size(), 4096u);
+    const auto bombFile = bytesFile ("bomb.png", bomb);
+    EXPECT_FALSE (canvas().dropImageFile (bombFile));
+    EXPECT_TRUE (processor->spectrogramBuffer.undoStack.empty());
+
+    // The walk goes on to the next file.
+    juce::PNGImageFormat png;
+    canvas().filesDropped (names ({ bombFile, pictureFile ("grid.png", images::gridSizedPicture(), png) }), 0, 0);
+    EXPECT_EQ (at (spectrum(), 0, 31), 1.0f);
+
+    // The same for a JPEG frame header and a GIF picture far larger than their screen.
+    for (const auto& bytes : { images::jpegHeader (60000, 60000), images::gif (1, 1, 65535, 65535), images::gif (1, 1, 0, 5) })
+    {
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        EXPECT_FALSE (dropped::load (in).isValid());
+    }
+}
+
+TEST_F (CanvasDrop, HeadersGiveTheSizeTheDecoderWouldAllocate)
+{
+    struct Case
+    {
+        const char* name;
+        images::Bytes bytes;
+        bool hasHeader;
+        int width, height;
+        bool decodable;
+    };
+    const Case cases[] = {
+        { "PNG at the side limit", images::pngClaiming (16384, 6103), true, 16384, 6103, true },
+        { "PNG one past the side limit", images::pngClaiming (16385, 1), true, 16385, 1, false },
+        { "PNG of exactly 100 megapixels", images::pngClaiming (10000, 10000), true, 10000, 10000, true },
+        { "PNG just over 100 megapixels", images::pngClaiming (10001, 10000), true, 10001, 10000, false },
+        { "PNG of zero width", images::pngClaiming (0, 10), true, 0, 10, false },
+        { "PNG over 31 bits", images::pngClaiming (0x80000000u, 1), false, 0, 0, false },
+        { "JPEG baseline", images::jpegHeader (640, 480), true, 640, 480, true },
+        { "JPEG progressive, huge", images::jpegHeader (20000, 20000, 0xc2), true, 20000, 20000, false },
+        { "JPEG of zero height", images::jpegHeader (640, 0), true, 640, 0, false },
+        { "GIF: the picture's size counts, not the screen's", images::gif (1, 1, 300, 200), true, 300, 200, true },
+        { "GIF with extensions and a local palette", images::gif (10, 10, 120, 30, true), true, 120, 30, true },
+        { "GIF of zero width", images::gif (4, 4, 0, 4), true, 0, 4, false },
+        { "GIF with an empty screen", images::gif (0, 4, 4, 4), false, 0, 0, false },
+        { "text", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, false, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto header = dropped::readHeader (in);
+        ASSERT_EQ (header.has_value(), c.hasHeader) << c.name;
+        if (! header)
+            continue;
+        EXPECT_EQ (header->width, c.width) << c.name;
+        EXPECT_EQ (header->height, c.height) << c.name;
+        EXPECT_EQ (dropped::isDecodable (*header), c.decodable) << c.name;
+    }
+
+    // Cut short, or scan data before any frame: no picture.
+    auto cut = images::jpegHeader (640, 480);
+    cut.resize (30);
+    auto scanFirst = images::jpegHeader (640, 480);
+    scanFirst[25] = 0xda;
+    auto shortGif = images::gif (10, 10, 120, 30, true);
+    shortGif.resize (20);
+    for (const auto* bytes : { &cut, &scanFirst, &shortGif })
+    {
+        juce::MemoryInputStream in (bytes->data(), bytes->size(), false);
+        EXPECT_FALSE (dropped::readHeader (in).has_value());
+    }
+}
+
+TEST_F (CanvasDrop, HeadersAgreeWithWhatTheDecoderMakes)
+{
+    juce::Image picture (juce::Image::RGB, 37, 21, true);
+    picture.clear ({ 3, 3, 10, 10 }, juce::Colours::orange);
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    for (auto* format : std::initializer_list<juce::ImageFileFormat*> { &png, &jpeg })
+    {
+        juce::MemoryOutputStream out;
+        ASSERT_TRUE (format->writeImageToStream (picture, out));
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        const auto header = dropped::readHeader (in);
+        ASSERT_TRUE (header.has_value()) << format->getFormatName();
+        EXPECT_EQ (header->width, 37);
+        EXPECT_EQ (header->height, 21);
+        in.setPosition (0);
+        EXPECT_EQ (dropped::load (in).getBounds(), picture.getBounds()) << format->getFormatName();
+    }
+
+    const auto gif = images::gif (10, 10, 120, 30, true);
+    juce::MemoryInputStream in (gif.data(), gif.size(), false);
+    EXPECT_EQ (dropped::load (in).getBounds(), juce::Rectangle<int> (120, 30));
+}
+
+//==============================================================================
+TEST_F (CanvasDrop, AnAudioFileIsAnalysedIntoBothGridsLater)
+{
+    const auto tone = toneFile ("tone.wav");
+    const auto expected = analysisOf (tone);
+    ASSERT_EQ (expected.status, pallastra::analysis::Status::ok);
+    const auto undoDepth = processor->spectrogramBuffer.undoStack.size();
+
+    juce::PNGImageFormat png;
+    canvas().filesDropped (names ({ tone, pictureFile ("grid.png", images::gridSizedPicture(), png) }), 0, 0);
+    ASSERT_TRUE (pallastra::test::pumpMessagesUntil ([&] { return gridsAre (expected.spectrum, expected.noiseSpectrum); }));
+
+    // Only the audio file: no picture, no undo snapshot, no error.
+    EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), undoDepth);
+    EXPECT_TRUE (alerts.messages.empty());
+    ASSERT_TRUE (pallastra::test::pumpMessagesUntil ([&] {
+        auto* voice = dynamic_cast<SimpleSynthVoice*> (processor->synth.getVoice (0));
+        return voice != nullptr && voice->currentSpectrumCopy() == expected.spectrum;
+    }));
+}
+
+TEST_F (CanvasDrop, AnUndecodablePictureGivesWayToTheAudioFileAfterIt)
+{
+    const auto tone = toneFile ("tone.wav");
+    const auto expected = analysisOf (tone);
+    canvas().filesDropped (names ({ bytesFile ("bomb.png", images::pngClaiming (100000, 100000)), tone }), 0, 0);
+    EXPECT_TRUE (pallastra::test::pumpMessagesUntil ([&] { return gridsAre (expected.spectrum, expected.noiseSpectrum); }));
+}
+
+TEST_F (CanvasDrop, ClosingTheWindowRightAfterADropLetsTheAnalysisFinish)
+{
+    const auto tone = toneFile ("tone.wav");
+    const auto expected = analysisOf (tone);
+
+    canvas().filesDropped (names ({ tone }), 0, 0);
+    closeEditor();  // the posted repaint finds no canvas; the analysis goes on
+
+    EXPECT_TRUE (pallastra::test::pumpMessagesUntil ([&] { return gridsAre (expected.spectrum, expected.noiseSpectrum); }));
+    EXPECT_TRUE (alerts.messages.empty());
+}
+}  // namespace
