@@ -3,6 +3,8 @@
 #include "VirtualDisplay.h"
 #include "XInput.h"
 
+#include "editor/EditorLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -132,12 +134,86 @@ TEST_F (HostedEditor, OffRatioResizeEndsWithHostViewAndEditorAtTheSameSize)
         EXPECT_LE (editorSize.getHeight(), 2532);
     }
 }
-}  // namespace
-
-namespace
+// The plug-in's partial grid as its saved state holds it (the host's blob wraps the
+// plug-in's own XML in its component stream).
+std::vector<float> savedPartialGrid (juce::AudioPluginInstance& plugin)
 {
-// The plug-in's own windows and panels, reached as a person reaches them: mouse clicks at the
-// screen, through the X server, into the bundle's editor inside the host's window.
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock stream;
+    if (component == nullptr || ! stream.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    const auto state = juce::AudioProcessor::getXmlFromBinary (stream.getData(), static_cast<int> (stream.getSize()));
+    auto* grids = state != nullptr ? state->getChildByName ("SPECTROGRAM_DATA") : nullptr;
+    juce::MemoryBlock cells;
+    if (grids == nullptr || ! cells.fromBase64Encoding (grids->getStringAttribute ("harmonicData")))
+        return {};
+    const auto* data = static_cast<const float*> (cells.getData());
+    return { data, data + cells.getSize() / sizeof (float) };
+}
+
+// How many pixels of the area got at least this much brighter (0xRRGGBB pixels, row by row).
+int brightenedPixels (const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width,
+                      juce::Rectangle<int> area, float by)
+{
+    const auto brightness = [] (std::uint32_t rgb) { return juce::Colour (rgb | 0xff000000u).getBrightness(); };
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto i = static_cast<size_t> (y * width + x);
+            count += brightness (after[i]) - brightness (before[i]) >= by ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F (HostedEditor, AStrokeWithThePointerReachesTheGridAndIsDrawnOnTheCanvas)
+{
+    pallastra::host::XInput screen;
+    if (! screen.isOpen())
+        GTEST_SKIP() << "the display has no test extension for pointer input";
+
+    HostWindow host (*plugin);
+    ASSERT_NE (host.editor, nullptr);
+    const auto canvas = pallastra::layout::toRectangle (pallastra::layout::canvas) + host.frame.getScreenPosition();
+    const auto grab = [&] { return screen.pixels (canvas.getX(), canvas.getY(), canvas.getWidth(), canvas.getHeight()); };
+    runMessageLoopFor (300);
+    const auto before = grab();
+    ASSERT_EQ (before.size(), static_cast<size_t> (canvas.getWidth() * canvas.getHeight()));
+
+    // Across the middle of the canvas from its left edge, as a user drags the mouse.
+    const auto y = canvas.getCentreY();
+    screen.moveTo (canvas.getX() + 1, y);
+    runMessageLoopFor (50);
+    screen.press();
+    runMessageLoopFor (50);
+    for (auto x = canvas.getX() + 1; x <= canvas.getRight() - 40; x += 16)
+    {
+        screen.moveTo (x, y);
+        runMessageLoopFor (15);
+    }
+    screen.release();
+    screen.moveTo (5, 5);
+    runMessageLoopFor (500);
+
+    // The grid holds it (the release mirrors it into the state)...
+    const auto cells = savedPartialGrid (*plugin);
+    ASSERT_EQ (cells.size(), 4096u);
+    int painted = 0;
+    for (int frame = 0; frame < 128; ++frame)
+        painted += cells[static_cast<size_t> (frame * 32 + 15)] > 0.0f ? 1 : 0;
+    EXPECT_GT (painted, 80) << "frames painted on row 15";
+
+    // ...and the renderer draws its ridge, a little below the middle.
+    const auto after = grab();
+    ASSERT_EQ (after.size(), before.size());
+    const auto band = juce::Rectangle<int> (60, canvas.getHeight() / 2 - 10, canvas.getWidth() - 120, 30);
+    EXPECT_GT (brightenedPixels (before, after, canvas.getWidth(), band, 0.2f), 300);
+    EXPECT_LT (brightenedPixels (before, after, canvas.getWidth(), band.withY (20), 0.2f), 50) << "and nothing far from it";
+}
+
 TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
 {
     pallastra::host::XInput screen;

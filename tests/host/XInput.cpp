@@ -72,6 +72,27 @@ void XInput::click (int screenX, int screenY, int button)
     XFlush (d);
 }
 
+void XInput::moveTo (int screenX, int screenY)
+{
+    auto* d = asDisplay (display);
+    XTestFakeMotionEvent (d, -1, screenX, screenY, CurrentTime);
+    XFlush (d);
+}
+
+void XInput::press (int button)
+{
+    auto* d = asDisplay (display);
+    XTestFakeButtonEvent (d, static_cast<unsigned int> (button), True, CurrentTime);
+    XFlush (d);
+}
+
+void XInput::release (int button)
+{
+    auto* d = asDisplay (display);
+    XTestFakeButtonEvent (d, static_cast<unsigned int> (button), False, CurrentTime);
+    XFlush (d);
+}
+
 void XInput::pressKey (const char* keySymbolName)
 {
     auto* d = asDisplay (display);
@@ -88,5 +109,20 @@ std::vector<XInput::Window> XInput::mappedWindows() const
     XSync (d, False);
     collect (d, DefaultRootWindow (d), found);
     return found;
+}
+std::vector<std::uint32_t> XInput::pixels (int screenX, int screenY, int width, int height) const
+{
+    auto* d = asDisplay (display);
+    auto* image = XGetImage (d, DefaultRootWindow (d), screenX, screenY, static_cast<unsigned int> (width),
+                             static_cast<unsigned int> (height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<std::uint32_t> rgb;
+    rgb.reserve (static_cast<size_t> (width) * static_cast<size_t> (height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb.push_back (static_cast<std::uint32_t> (XGetPixel (image, x, y)) & 0xffffffu);
+    XDestroyImage (image);
+    return rgb;
 }
 }  // namespace pallastra::host

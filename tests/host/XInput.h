@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ public:
 
     // Presses and releases a button at a point of the screen (1 left, 3 right).
     void click (int screenX, int screenY, int button = 1);
+    // The pointer on its own, for drags: moves, and a button held down or let go.
+    void moveTo (int screenX, int screenY);
+    void press (int button = 1);
+    void release (int button = 1);
+
     // Presses and releases a key, by its X key symbol name ("Escape").
     void pressKey (const char* keySymbolName);
 
@@ -28,6 +34,9 @@ public:
     };
     // Every mapped window below the root, at any depth.
     std::vector<Window> mappedWindows() const;
+
+    // What the screen shows in an area, row by row, as 0xRRGGBB; empty when it cannot be read.
+    std::vector<std::uint32_t> pixels (int screenX, int screenY, int width, int height) const;
 
 private:
     void* display = nullptr;

@@ -1,0 +1,96 @@
+#include "EditorOnScreen.h"
+
+#include "helpers/AudioFixtures.h"
+#include "helpers/ImageFixtures.h"
+
+namespace
+{
+using pallastra::test::runFor;
+
+class CanvasOnScreen : public pallastra::test::EditorOnScreen
+{
+protected:
+    SpectrogramComponent& canvas() { return *editor->spectrogramComponent; }
+
+    // A press, moves with the button held and a release along the points (canvas pixels),
+    // delivered through the window as the system delivers them.
+    void stroke (std::initializer_list<juce::Point<int>> points, juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto* peer = canvas().getPeer();
+        ASSERT_NE (peer, nullptr);
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        time += 1000;
+        const auto send = [&] (juce::Point<int> p, juce::ModifierKeys mods) {
+            juce::ModifierKeys::currentModifiers = mods;
+            time += 10;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    peer->getComponent().getLocalPoint (&canvas(), p).toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        };
+        send (*points.begin(), {});
+        for (const auto& p : points)
+            send (p, button);
+        send (*(points.end() - 1), {});
+        runFor (30);
+    }
+
+    bool dropOnCanvas (const juce::StringArray& files)
+    {
+        auto* peer = canvas().getPeer();
+        juce::ComponentPeer::DragInfo info;
+        info.files = files;
+        info.position = peer->getComponent().getLocalPoint (&canvas(), canvas().getLocalBounds().getCentre());
+        // As the system reports a drag: moves over the window, then the drop, or leaving.
+        const auto interested = peer->handleDragMove (info);
+        const auto dropped = interested ? peer->handleDragDrop (info) : peer->handleDragExit (info);
+        runFor (30);
+        return interested && dropped;
+    }
+
+    float partialCell (int frame, int row)
+    {
+        const std::lock_guard<std::mutex> lock (processor->spectrogramBuffer.gridMutex);
+        return processor->spectrogramBuffer.spectrum[static_cast<size_t> (pallastra::cellIndex (frame, row))];
+    }
+};
+
+TEST_F (CanvasOnScreen, AStrokeThroughTheWindowPaintsWhereThePointerWent)
+{
+    // Canvas pixel x = 6 + frame / 127 * 500; row 16 sits in the middle.
+    const auto depth = processor->spectrogramBuffer.undoStack.size();
+    stroke ({ { 6 + 500 * 20 / 127 + 1, 180 }, { 6 + 500 * 30 / 127 + 1, 180 }, { 6 + 500 * 40 / 127 + 1, 180 } });
+
+    EXPECT_EQ (partialCell (20, 15), 1.0f);
+    EXPECT_EQ (partialCell (30, 15), 1.0f);
+    EXPECT_EQ (partialCell (40, 15), 1.0f);
+    EXPECT_EQ (partialCell (60, 15), 0.0f);
+    EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), depth + 1);
+    EXPECT_FALSE (canvas().isDrawing);
+}
+
+TEST_F (CanvasOnScreen, ARightClickOpensTheMenuAndPaintsNothing)
+{
+    const auto depth = processor->spectrogramBuffer.undoStack.size();
+    stroke ({ { 200, 180 }, { 260, 180 } }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+    EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), depth);
+    EXPECT_EQ (partialCell (49, 15), 0.0f);
+    EXPECT_FALSE (canvas().isDrawing);
+}
+
+TEST_F (CanvasOnScreen, FilesDroppedOnTheWindowReachTheCanvas)
+{
+    pallastra::test::ScratchFolder scratch;
+    juce::PNGImageFormat png;
+    const auto picture = scratch.file ("grid.png");
+    ASSERT_TRUE (pallastra::test::images::write (picture, pallastra::test::images::gridSizedPicture(), png));
+    const auto text = scratch.file ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("words"));
+
+    EXPECT_FALSE (dropOnCanvas ({ text.getFullPathName() })) << "refused: no usable name";
+    EXPECT_EQ (partialCell (0, 31), 0.0f);
+
+    EXPECT_TRUE (dropOnCanvas ({ text.getFullPathName(), picture.getFullPathName() }));
+    EXPECT_EQ (partialCell (0, 31), 1.0f);  // the picture's pure blue top-left pixel
+}
+}  // namespace
