@@ -36,16 +36,17 @@ void HalvornAudioProcessorEditor::toggleLfoWindow()
         return;
     }
 
+    // The panel comes at the opening size, so the window never shows at another one first.
     auto panel = std::make_unique<LFOEditorPopupComponent> (processorRef, customLookAndFeel);
+    panel->setSize (openingWidth, openingHeight);
     auto* window = new FloatingToolWindow (windowTitle, juce::Colours::darkgrey, juce::DocumentWindow::allButtons, lfoToolWindow);
-
-    window->setUsingNativeTitleBar (true);
-    window->setContentOwned (panel.release(), true);
-
-    window->setResizable (true, true);
     window->constrainer.setFixedAspectRatio (static_cast<double> (static_cast<float> (panels::lfoPanelWidth)
                                                                   / static_cast<float> (panels::lfoPanelHeight)));
     window->constrainer.setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    window->setUsingNativeTitleBar (true);
+    window->setContentOwned (panel.release(), true);
+    window->setResizable (true, true);
 
     window->resizer = std::make_unique<juce::ResizableCornerComponent> (window, &window->constrainer);
     window->juce::Component::addAndMakeVisible (*window->resizer);
