@@ -134,6 +134,23 @@ public:
     using VoiceConfiguration = std::function<void (SimpleSynthVoice&)>;
     void rebuildVoices (bool mono, int voiceCountIndex, const VoiceConfiguration& configure);
 
+    // The two halves of a rebuild, for callers that swap the voices inside a longer hold of the
+    // callback lock (preset load): the voices are made before the lock is taken.
+    using VoiceList = std::vector<std::unique_ptr<SimpleSynthVoice>>;
+    VoiceList makeVoices (bool mono, int voiceCountIndex, const VoiceConfiguration& configure);
+    void swapInVoices (VoiceList voices);
+
+    // Makes a preset the running sound (presets/PresetLoad.cpp): every note ends, the effect
+    // tails and the arpeggiator start afresh, the voices are rebuilt, and the preset's name,
+    // gains, grids and 53 parameters take over, the host hearing each parameter. The audio
+    // thread waits for the whole load. Message thread.
+    void loadPreset (const SynthPreset& preset);
+
+    // The two halves of a load: the voices, made without the lock, and everything else, all
+    // under the callback lock (the audio thread's wait).
+    VoiceList makeVoicesFor (const SynthPreset& preset);
+    void applyPreset (const SynthPreset& preset, VoiceList voices);
+
     // Timer steps (engine/ProcessorTimer.cpp), in the order each tick runs them.
     void logCompletedMidiLearnMappings();
     void restoreParkedBaseWaveform();
@@ -298,6 +315,11 @@ private:
     void releaseVoicesAtLastFrame();
     void stealMonoVoice (const pallastra::BlockParameters& p);
     void invalidateVoiceCachesAfterRebuild() noexcept;
+
+    // Preset load steps (presets/PresetLoad.cpp).
+    void setPresetParameters (const SynthPreset& preset);
+    void setPresetBaseWaveform (int baseWaveform);
+    void invalidateVoiceCachesAfterLoad (const SynthPreset& preset) noexcept;
     void startFromPushedValues (SimpleSynthVoice& voice) const noexcept;
 
     void completeMidiLearnMapping (const pallastra::MidiMapping& mapping, MappingCompletedOn side);

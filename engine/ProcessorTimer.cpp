@@ -59,11 +59,16 @@ void HalvornAudioProcessor::rebuildVoicesWhenRequested()
 
 void HalvornAudioProcessor::rebuildVoices (bool mono, int voiceCountIndex, const VoiceConfiguration& configure)
 {
+    swapInVoices (makeVoices (mono, voiceCountIndex, configure));
+}
+
+// Built and configured while blocks keep running on the old voices.
+HalvornAudioProcessor::VoiceList HalvornAudioProcessor::makeVoices (bool mono, int voiceCountIndex, const VoiceConfiguration& configure)
+{
     const auto index = static_cast<size_t> (juce::jlimit (0, static_cast<int> (pallastra::voiceCountTable.size()) - 1, voiceCountIndex));
     const auto count = mono ? 1 : pallastra::voiceCountTable[index];
 
-    // Built and configured while blocks keep running on the old voices.
-    std::vector<std::unique_ptr<SimpleSynthVoice>> voices;
+    VoiceList voices;
     voices.reserve (static_cast<size_t> (count));
     for (int i = 0; i < count; ++i)
     {
@@ -71,8 +76,12 @@ void HalvornAudioProcessor::rebuildVoices (bool mono, int voiceCountIndex, const
         if (configure)
             configure (*voices.back());
     }
+    return voices;
+}
 
-    // The audio thread waits only for the swap.
+// The audio thread waits only for the swap.
+void HalvornAudioProcessor::swapInVoices (VoiceList voices)
+{
     const juce::ScopedLock lock (getCallbackLock());
     SimpleSynthVoice::endAllNotesWithCrossfade (synth);
     synth.clearVoices();
