@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpers/UniqueFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -46,6 +48,6 @@ struct ScratchFolder
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pallastra-audio", "", false);
+    juce::File folder = uniqueTempFolder ("pallastra-audio");
 };
 }  // namespace pallastra::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/UniqueFolder.h"
 #include "presets/PresetFormat.h"
 
 #include <juce_core/juce_core.h>
@@ -23,7 +24,7 @@ struct TempFolder
         return f;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pallastra-presets", "");
+    const juce::File folder = uniqueTempFolder ("pallastra-presets");
 };
 
 // The record populatePresetFromVar makes of text parsed by the guarded reader; nullopt when
