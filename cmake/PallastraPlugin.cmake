@@ -41,6 +41,16 @@ file(GLOB_RECURSE PALLASTRA_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/presets/*.cpp"
     "${PROJECT_SOURCE_DIR}/editor/*.cpp")
 target_sources(Pallastra PRIVATE ${PALLASTRA_SOURCES})
+
+# The voice's wide kernels are compiled for AVX2 and FMA, and only they; the voice picks them
+# at run time on processors that have those instructions (engine/voice/VoiceKernels.cpp).
+if(MSVC)
+    set(_wide_kernel_flags "/arch:AVX2")
+else()
+    set(_wide_kernel_flags "-mavx2;-mfma")
+endif()
+set_source_files_properties("${PROJECT_SOURCE_DIR}/engine/voice/VoiceKernelsWide.cpp"
+    TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "${_wide_kernel_flags}")
 target_include_directories(Pallastra PUBLIC "${PROJECT_SOURCE_DIR}")
 pallastra_warnings(Pallastra)
 

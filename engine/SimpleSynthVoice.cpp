@@ -8,6 +8,8 @@ using pallastra::numPartials;
 SimpleSynthVoice::SimpleSynthVoice (SpectrogramBuffer* buffer, std::atomic<float>* sharedAnimationPosition, float* sharedAnimationSpeed)
     : spectrogramBuffer (buffer), animationPosition (sharedAnimationPosition), animationSpeed (sharedAnimationSpeed)
 {
+    if (buffer != nullptr)
+        shared = &buffer->voiceSignals;
     partialLfoLevels.fill (1.0f);
     partialRatios = pallastra::inharmonicRatios;
     stretchExponents = pallastra::makeStretchExponents();
@@ -15,6 +17,13 @@ SimpleSynthVoice::SimpleSynthVoice (SpectrogramBuffer* buffer, std::atomic<float
 
     noiseLowPass.setType (pallastra::TptFilter::Type::lowpass);
     noiseHighPass.setType (pallastra::TptFilter::Type::highpass);
+    prepareNoiseForms();
+}
+
+void SimpleSynthVoice::prepareNoiseForms() noexcept
+{
+    pallastra::voice::makeFilterBlockForm (noiseLowPass.g, noiseLowPass.h, noiseLowPass.R2, 0, noiseLowForm);
+    pallastra::voice::makeFilterBlockForm (noiseHighPass.g, noiseHighPass.h, noiseHighPass.R2, 2, noiseHighForm);
 }
 
 SimpleSynthVoice::~SimpleSynthVoice() = default;
@@ -23,6 +32,7 @@ bool SimpleSynthVoice::canPlaySound (juce::SynthesiserSound* sound) { return dyn
 
 void SimpleSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce::SynthesiserSound*, int)
 {
+
     // Every note of a non-legato mono line starts its envelopes from zero.
     if (mono && ! monoLegato)
     {
@@ -157,6 +167,7 @@ void SimpleSynthVoice::setCurrentPlaybackSampleRate (double newRate)
     const auto stableLimit = pallastra::highestStableCutoff (newRate);
     noiseLowPass.setCutoffFrequency (std::min (400.0f, stableLimit));
     noiseHighPass.setCutoffFrequency (std::min (4000.0f, stableLimit));
+    prepareNoiseForms();
 
     voiceFilter.reset();
 }
@@ -200,8 +211,4 @@ const pallastra::Grid& SimpleSynthVoice::currentNoiseCopy() const noexcept
     const auto published = publishedCopy.load();
     const auto slot = (published & freshCopy) != 0 ? (published & copySlotMask) : copyIndex.load();
     return noiseCopies[static_cast<size_t> (slot)];
-}
-
-void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>&, int, int)
-{
 }

@@ -4,6 +4,8 @@
 #include "SpectrogramBuffer.h"
 #include "TptFilter.h"
 #include "VoiceTables.h"
+#include "voice/LevelPaths.h"
+#include "voice/VoiceKernels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -11,6 +13,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+namespace pallastra::voice
+{
+class BlockRenderer;
+}
 
 // One voice of the instrument: 32 partial sines and a two-share noise source that follow the
 // current animation frame of the voice's own copy of the grids, an optional base waveform, two
@@ -160,7 +167,11 @@ protected:
     int takeLatestCopy() noexcept;
 
 private:
+    friend class pallastra::voice::BlockRenderer;
+
     void takeCrossfadeSnapshot();
+    void quickFadeReachedZero();
+    void prepareNoiseForms() noexcept;
 
     // Copy hand-over between the writers and the render: a writer fills writeCopy, then
     // publishes it in publishedCopy with freshCopy set; the render swaps its copyIndex with a
@@ -170,6 +181,27 @@ private:
     std::atomic<int> publishedCopy { 1 };
     int writeCopy = 2;
     std::mutex copyWriterMutex;
+
+    // The signals this voice shares with the other voices playing the same grid.
+    pallastra::voice::SharedSignals* shared = nullptr;
+
+    // What the render derives from members that rarely change, kept until they do.
+    struct PartialTableCache
+    {
+        pallastra::PartialTable table;
+        int harmonicMode = -1;
+        float stretchFactor = 0.0f;
+        pallastra::PartialArray ratios {};
+        bool valid = false;
+    };
+    PartialTableCache tableCache;
+    pallastra::voice::LevelPace idlePace;
+
+    // The noise filters stepped eight samples at a time (fixed once the rate is known), and
+    // the voice filter's block form for the coefficients it was last computed for.
+    pallastra::voice::FilterBlockForm noiseLowForm {}, noiseHighForm {}, voiceFilterForm {};
+    std::array<float, 3> voiceFilterFormKey { -1.0f, -1.0f, -1.0f };
+    pallastra::TptFilter::Type voiceFilterFormType = pallastra::TptFilter::Type::lowpass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleSynthVoice)
 };

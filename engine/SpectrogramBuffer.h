@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voice/SharedSignals.h"
+
 #include <array>
 #include <cstddef>
 #include <mutex>
@@ -42,4 +44,7 @@ struct SpectrogramBuffer
     std::mutex gridMutex;
 
     std::vector<UndoState> undoStack;
+
+    // What the voices playing this grid compute alike, block by block (audio thread only).
+    pallastra::voice::SharedSignals voiceSignals;
 };

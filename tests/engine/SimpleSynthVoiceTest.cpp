@@ -1,6 +1,8 @@
 #include "VoiceReference.h"
 #include "VoiceTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 using namespace pallastra;

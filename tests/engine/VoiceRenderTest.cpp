@@ -1,6 +1,8 @@
 #include "VoiceReference.h"
 #include "VoiceTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <numeric>
 
 using namespace pallastra;
@@ -53,7 +55,7 @@ protected:
     }
 };
 
-using Renders = ::testing::Types<ReferenceVoice>;
+using Renders = ::testing::Types<ReferenceVoice, SimpleSynthVoice>;
 TYPED_TEST_SUITE (VoiceRenderTest, Renders);
 
 TYPED_TEST (VoiceRenderTest, WeightsFollowAPushOnTheNextBlock)

@@ -2,8 +2,6 @@
 
 #include "engine/SimpleSynthVoice.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pallastra::voice
+{
+// Samples per render chunk: the voice renders a block in chunks of at most this many.
+inline constexpr int maxChunkLength = 256;
+
+// What every voice playing one grid computes alike. All voices' analog-drift oscillators and
+// white-noise generators start from the same state and advance every block, sounding or idle,
+// so they stay in step: the first voice to render a chunk leaves its drift factors and filtered
+// noise here, and the others, finding the same starting state, take them instead of computing
+// them again. A voice whose state differs (created later, say) simply computes its own.
+// Audio thread only.
+struct SharedSignals
+{
+    struct Drift
+    {
+        // The state before the chunk (all of it enters the result).
+        float slowPhase = 0.0f, fastPhase = 0.0f, randomValue = 0.0f, analogness = -1.0f;
+        float slowStep = 0.0f, fastStep = 0.0f;
+        uint32_t randomState = 0;
+        int length = 0;
+
+        // The state after it and the chunk's drift factors.
+        float slowPhaseAfter = 0.0f, fastPhaseAfter = 0.0f, randomValueAfter = 0.0f;
+        uint32_t randomStateAfter = 0;
+        int changes = 0;                           // samples at which the random value changed
+        std::array<int, maxChunkLength> changeAt {};
+        std::array<double, maxChunkLength> factors {};
+        std::array<double, maxChunkLength + 1> sums {};  // sum of the factors before each sample
+        double lowest = 1.0, highest = 1.0;
+    };
+
+    struct Noise
+    {
+        uint32_t randomState = 0;
+        std::array<float, 4> filterState {};   // low-pass s1, s2, high-pass s1, s2
+        std::array<float, 6> coefficients {};  // g, h, R2 of each filter
+        int length = 0;
+
+        uint32_t randomStateAfter = 0;
+        std::array<float, 4> filterStateAfter {};
+        std::array<float, maxChunkLength> low {}, high {};
+    };
+
+    // A few chunks' worth, for blocks longer than one chunk.
+    static constexpr int slots = 8;
+    std::array<Drift, slots> drift {};
+    std::array<Noise, slots> noise {};
+    int nextDrift = 0, nextNoise = 0;
+
+    // The latest entries first: the voices of a block follow each other.
+    const Drift* findDrift (const Drift& key) const noexcept
+    {
+        for (int i = 1; i <= slots; ++i)
+            if (const auto& entry = drift[static_cast<size_t> ((nextDrift - i + slots) % slots)];entry.length == key.length && entry.slowPhase == key.slowPhase && entry.fastPhase == key.fastPhase
+                && entry.randomValue == key.randomValue && entry.randomState == key.randomState && entry.analogness == key.analogness
+                && entry.slowStep == key.slowStep && entry.fastStep == key.fastStep)
+                return &entry;
+        return nullptr;
+    }
+
+    Drift& nextDriftSlot() noexcept
+    {
+        auto& slot = drift[static_cast<size_t> (nextDrift)];
+        nextDrift = (nextDrift + 1) % slots;
+        return slot;
+    }
+
+    const Noise* findNoise (const Noise& key) const noexcept
+    {
+        for (int i = 1; i <= slots; ++i)
+            if (const auto& entry = noise[static_cast<size_t> ((nextNoise - i + slots) % slots)];entry.length == key.length && entry.randomState == key.randomState && entry.filterState == key.filterState
+                && entry.coefficients == key.coefficients)
+                return &entry;
+        return nullptr;
+    }
+
+    Noise& nextNoiseSlot() noexcept
+    {
+        auto& slot = noise[static_cast<size_t> (nextNoise)];
+        nextNoise = (nextNoise + 1) % slots;
+        return slot;
+    }
+};
+}  // namespace pallastra::voice

@@ -1,0 +1,551 @@
+// The voice kernels, written once over the vector types of VoiceSimd.h. Included by each kernel
+// build inside an anonymous namespace, after VoiceSimd.h; see VoiceKernels.h for what each does.
+
+//==============================================================================
+// Elementary functions
+
+struct SinCos8
+{
+    F8 sin, cos;
+};
+
+// Single-precision sine and cosine, accurate to about 1e-7 for |x| up to a few thousand.
+inline SinCos8 sinCos (F8 x) noexcept
+{
+    const auto quadrant = roundNearest (x * splat (0.636619772f));
+    auto r = negMulAdd (quadrant, splat (1.5703125f), x);
+    r = negMulAdd (quadrant, splat (4.837512969970703125e-4f), r);
+    r = negMulAdd (quadrant, splat (7.54978995489188216e-8f), r);
+    const auto r2 = r * r;
+
+    auto s = mulAdd (mulAdd (splat (-1.9515295891e-4f), r2, splat (8.3321608736e-3f)), r2, splat (-1.6666654611e-1f));
+    s = mulAdd (s * r2, r, r);
+    auto c = mulAdd (mulAdd (splat (2.443315711809948e-5f), r2, splat (-1.388731625493765e-3f)), r2, splat (4.166664568298827e-2f));
+    c = mulAdd (c * r2, r2, negMulAdd (splat (0.5f), r2, splat (1.0f)));
+
+    const auto odd = bitMask<0> (quadrant);
+    const auto sinSign = bitAsSign<1> (quadrant);
+    const auto cosSign = bitAsSign<1> (quadrant + splat (1.0f));
+    return { bitXor (select (odd, c, s), sinSign), bitXor (select (odd, s, c), cosSign) };
+}
+
+// Single-precision e^x for x <= 0 (results below 2^-126 come out as 0).
+inline F8 expNegative (F8 x) noexcept
+{
+    x = max (x, splat (-87.0f));
+    const auto n = roundNearest (x * splat (1.44269504088896341f));
+    auto r = negMulAdd (n, splat (0.693359375f), x);
+    r = negMulAdd (n, splat (-2.12194440e-4f), r);
+    const auto r2 = r * r;
+    auto p = mulAdd (splat (1.9875691500e-4f), r, splat (1.3981999507e-3f));
+    p = mulAdd (p, r, splat (8.3334519073e-3f));
+    p = mulAdd (p, r, splat (4.1665795894e-2f));
+    p = mulAdd (p, r, splat (1.6666665459e-1f));
+    p = mulAdd (p, r, splat (5.0000001201e-1f));
+    p = mulAdd (p, r2, r + splat (1.0f));
+    return p * powerOfTwo (max (n, splat (-126.0f)));
+}
+
+inline F8 tanhOf (F8 x) noexcept
+{
+    const auto t = expNegative (splat (-2.0f) * absolute (x));
+    return bitXor ((splat (1.0f) - t) / (splat (1.0f) + t), signOf (x));
+}
+
+// Double-precision sine, accurate to a few units in the last place for |x| < 1e3.
+inline D4 sinDouble (D4 x) noexcept
+{
+    const auto quadrant = roundNearest (x * splatD (0.63661977236758134308));
+    auto r = negMulAdd (quadrant, splatD (1.57079625129699707031), x);
+    r = negMulAdd (quadrant, splatD (7.54978941586159635336e-8), r);
+    r = negMulAdd (quadrant, splatD (5.39030285815811905290e-15), r);
+    const auto r2 = r * r;
+
+    auto s = splatD (-1.0 / 1307674368000.0);
+    s = mulAdd (s, r2, splatD (1.0 / 6227020800.0));
+    s = mulAdd (s, r2, splatD (-1.0 / 39916800.0));
+    s = mulAdd (s, r2, splatD (1.0 / 362880.0));
+    s = mulAdd (s, r2, splatD (-1.0 / 5040.0));
+    s = mulAdd (s, r2, splatD (1.0 / 120.0));
+    s = mulAdd (s, r2, splatD (-1.0 / 6.0));
+    s = mulAdd (s * r2, r, r);
+
+    auto c = splatD (1.0 / 20922789888000.0);
+    c = mulAdd (c, r2, splatD (-1.0 / 87178291200.0));
+    c = mulAdd (c, r2, splatD (1.0 / 479001600.0));
+    c = mulAdd (c, r2, splatD (-1.0 / 3628800.0));
+    c = mulAdd (c, r2, splatD (1.0 / 40320.0));
+    c = mulAdd (c, r2, splatD (-1.0 / 720.0));
+    c = mulAdd (c, r2, splatD (1.0 / 24.0));
+    c = mulAdd (c, r2, splatD (-0.5));
+    c = mulAdd (c, r2, splatD (1.0));
+
+    // The quadrant modulo 4, found without integer lanes.
+    const auto q = quadrant - splatD (4.0) * roundNearest ((quadrant - splatD (1.5)) * splatD (0.25));
+    const auto useCos = bitXor (equal (q, splatD (1.0)), equal (q, splatD (3.0)));
+    const auto negate = bitXor (equal (q, splatD (2.0)), equal (q, splatD (3.0)));
+    const auto value = select (useCos, c, s);
+    return bitXor (value, bitAnd (negate, splatD (-0.0)));
+}
+
+// 2^x for |x| < 0.05, to double precision.
+inline D4 exp2Small (D4 x) noexcept
+{
+    const auto y = x * splatD (0.69314718055994530942);
+    auto p = splatD (1.0 / 40320.0);
+    p = mulAdd (p, y, splatD (1.0 / 5040.0));
+    p = mulAdd (p, y, splatD (1.0 / 720.0));
+    p = mulAdd (p, y, splatD (1.0 / 120.0));
+    p = mulAdd (p, y, splatD (1.0 / 24.0));
+    p = mulAdd (p, y, splatD (1.0 / 6.0));
+    p = mulAdd (p, y, splatD (0.5));
+    p = mulAdd (p, y, splatD (1.0));
+    return mulAdd (p, y, splatD (1.0));
+}
+
+inline int roundUpToGroup (int count) noexcept { return (count + laneGroup - 1) / laneGroup * laneGroup; }
+
+//==============================================================================
+void driftFactorsKernel (const float* slowPhases, const float* randoms, double analogness, int count, double* drift)
+{
+    const auto slowDepth = splatD (analogness * 6.0);
+    const auto randomDepth = splatD (analogness * 30.0);
+    const auto perCent = splatD (1.0 / 1200.0);
+    const auto padded = roundUpToGroup (count);
+
+    // The slow phase moves little within a block: its sine follows from the sine and cosine
+    // at the first sample, sin(s0 + d) = sin s0 cos d + cos s0 sin d, unless it wrapped.
+    const double start = slowPhases[0];
+    bool near = true;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto d = slowPhases[i] - start;
+        near = near && d < 0.05 && d > -0.05;
+    }
+
+    if (! near)
+    {
+        for (int i = 0; i < padded; i += 4)
+        {
+            const auto cents = mulAdd (slowDepth, sinDouble (widen (slowPhases + i)), randomDepth * widen (randoms + i));
+            storeD (drift + i, exp2Small (cents * perCent));
+        }
+        return;
+    }
+
+    const auto sin0 = splatD (firstLane (sinDouble (splatD (start))));
+    const auto cos0 = splatD (firstLane (sinDouble (splatD (start + 1.57079632679489661923))));
+    const auto origin = splatD (start);
+    for (int i = 0; i < padded; i += 4)
+    {
+        const auto d = widen (slowPhases + i) - origin;
+        const auto d2 = d * d;
+        const auto cosD = mulAdd (mulAdd (d2, splatD (1.0 / 24.0), splatD (-0.5)), d2, splatD (1.0));
+        const auto sinD = mulAdd (mulAdd (mulAdd (d2, splatD (1.0 / 120.0), splatD (-1.0 / 6.0)), d2, splatD (0.0)), d, d);
+        const auto sine = mulAdd (sin0, cosD, cos0 * sinD);
+        const auto cents = mulAdd (slowDepth, sine, randomDepth * widen (randoms + i));
+        storeD (drift + i, exp2Small (cents * perCent));
+    }
+}
+
+//==============================================================================
+// One sample of level smoothing for one group of lanes.
+inline F8 smoothStep (F8 level, F8 target, F8 decay, F8 keep, F8 share) noexcept
+{
+    const auto decayed = level * decay;
+    const auto risen = mulAdd (decayed, keep, target * share);
+    return select (greater (target, decayed), risen, decayed);
+}
+
+// Partial lanes, sample by sample, all groups together (their recurrences run side by side).
+void smoothPartialLevels (const LevelRun& run)
+{
+    constexpr size_t mostGroups = 4;
+    const auto decay = splat (run.decay);
+    const auto groups = static_cast<size_t> (run.lanes / laneGroup < 4 ? run.lanes / laneGroup : 4);
+    F8 level[mostGroups], target[mostGroups], lfo[mostGroups], lfoKeep[mostGroups], lfoStep[mostGroups];
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = static_cast<int> (g) * laneGroup;
+        level[g] = load (run.levels + lane);
+        target[g] = run.targets != nullptr ? load (run.targets + lane) : splat (0.0f);
+        lfo[g] = load (run.lfoLevels + lane);
+        lfoKeep[g] = load (run.lfoKeeps + lane);
+        lfoStep[g] = load (run.lfoSteps + lane);
+    }
+
+    for (int n = 0; n < run.samples; ++n)
+    {
+        const auto share = n < run.fastSamples ? run.fastShare : run.slowShare;
+        const auto keep = splat (1.0f - share), gain = splat (share);
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const auto lane = static_cast<int> (g) * laneGroup;
+            if (run.targetsPerSample != nullptr)
+                target[g] = load (run.targetsPerSample + n * run.lanes + lane);
+            level[g] = smoothStep (level[g], target[g], decay, keep, gain);
+            lfo[g] = mulAdd (lfo[g], lfoKeep[g], lfoStep[g]);
+            store (run.amplitudes + n * run.lanes + lane, level[g] * lfo[g]);
+        }
+    }
+
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = static_cast<int> (g) * laneGroup;
+        store (run.levels + lane, level[g]);
+        store (run.lfoLevels + lane, lfo[g]);
+    }
+}
+
+// Eight samples of a fixed-coefficient filter at a time: outputs as one vector over the eight.
+void filterBlocksKernel (const FilterBlockForm& form, float* state, const float* in, float* out, int count)
+{
+    F8 fromInput[laneGroup];
+    for (size_t i = 0; i < static_cast<size_t> (laneGroup); ++i)
+        fromInput[i] = load (form.fromInput[i]);
+    const auto fromState1 = load (form.fromState1), fromState2 = load (form.fromState2);
+    const auto toState1 = load (form.toState1), toState2 = load (form.toState2);
+    auto s1 = state[0], s2 = state[1];
+
+    for (int n = 0; n < count; n += laneGroup)
+    {
+        const auto x = load (in + n);
+        auto y = mulAdd (fromState2, splat (s2), fromState1 * splat (s1));
+        for (size_t i = 0; i < static_cast<size_t> (laneGroup); ++i)
+            y = mulAdd (fromInput[i], splat (in[n + static_cast<int> (i)]), y);
+        store (out + n, y);
+
+        const auto next1 = form.stateMap[0] * s1 + form.stateMap[1] * s2 + sum (x * toState1);
+        const auto next2 = form.stateMap[2] * s1 + form.stateMap[3] * s2 + sum (x * toState2);
+        s1 = next1;
+        s2 = next2;
+    }
+    state[0] = s1;
+    state[1] = s2;
+}
+
+// Noise lanes: levels smoothed sample by sample, all groups together, into the two shares.
+void smoothNoiseLevels (const LevelRun& run)
+{
+    constexpr int mostGroups = 4;
+    const auto decay = splat (run.decay);
+    const auto keep = splat (1.0f - run.slowShare);
+    const auto share = splat (run.slowShare);
+    const auto groups = run.lanes / laneGroup < mostGroups ? run.lanes / laneGroup : mostGroups;
+    F8 level[mostGroups], target[mostGroups], low[mostGroups], high[mostGroups];
+    for (size_t g = 0; g < static_cast<size_t> (groups); ++g)
+    {
+        const auto lane = static_cast<int> (g) * laneGroup;
+        level[g] = load (run.levels + lane);
+        target[g] = load (run.targets + lane);
+        low[g] = load (run.lowWeights + lane);
+        high[g] = load (run.highWeights + lane);
+    }
+
+    for (int n = 0; n < run.samples; ++n)
+    {
+        auto lowSum = splat (0.0f), highSum = splat (0.0f);
+        for (size_t g = 0; g < static_cast<size_t> (groups); ++g)
+        {
+            if (run.targetsPerSample != nullptr)
+                target[g] = load (run.targetsPerSample + n * run.lanes + static_cast<int> (g) * laneGroup);
+            level[g] = smoothStep (level[g], target[g], decay, keep, share);
+            lowSum = mulAdd (level[g], low[g], lowSum);
+            highSum = mulAdd (level[g], high[g], highSum);
+        }
+        run.lowShares[n] = sum (lowSum);
+        run.highShares[n] = sum (highSum);
+    }
+
+    for (size_t g = 0; g < static_cast<size_t> (groups); ++g)
+        store (run.levels + static_cast<int> (g) * laneGroup, level[g]);
+}
+
+void smoothLevelsKernel (const LevelRun& run)
+{
+    if (run.lowShares != nullptr)
+        smoothNoiseLevels (run);
+    else
+        smoothPartialLevels (run);
+}
+
+//==============================================================================
+void startBankKernel (const BankStart& start, SineBank& bank)
+{
+    alignas (32) float phase[laneGroup], halfStep[laneGroup];
+    for (int g = 0; g < start.lanes; g += laneGroup)
+    {
+        for (int i = 0; i < laneGroup; i += 4)
+        {
+            narrow (phase + i, loadD (start.phases + g + i));
+            const auto half = loadD (start.steps + g + i) * splatD (0.5);
+            narrow (halfStep + i, half);
+            narrow (bank.coefficients + g + i, splatD (2.0) * sinDouble (half));
+        }
+        const auto p = load (phase);
+        store (bank.x + g, sinCos (p).sin);
+        store (bank.y + g, splat (0.0f) - sinCos (p + load (halfStep)).cos);
+    }
+}
+
+// One lane group's amplitude at sample n, by the kind of the bank.
+template <BankAmplitudes::Kind kind>
+struct AmplitudeOf
+{
+    F8 rest, rising, falling, switchAt, lfoTarget, lfoGap;
+
+    void start (const BankAmplitudes& a, int lane) noexcept
+    {
+        rest = load (a.rest + lane);
+        lfoTarget = load (a.lfoTarget + lane);
+        lfoGap = load (a.lfoGap + lane);
+        if (kind == BankAmplitudes::settled)
+        {
+            // rest x (target + gap x decay) as one multiply-add per sample.
+            lfoGap = rest * lfoGap;
+            lfoTarget = rest * lfoTarget;
+            return;
+        }
+        rising = load (a.rising + lane);
+        falling = load (a.falling + lane);
+        if (kind == BankAmplitudes::switching)
+            switchAt = load (a.switchAt + lane);
+    }
+
+    F8 at (const BankAmplitudes& a, int n, F8 sample) const noexcept
+    {
+        const auto lfoDecay = splat (a.lfoDecay[n]);
+        if (kind == BankAmplitudes::settled)
+            return mulAdd (lfoGap, lfoDecay, lfoTarget);
+        const auto falls = falling * splat (a.fall[n]);
+        const auto rises = mulAdd (rising, splat (a.rise[n]), rest);
+        const auto level = kind == BankAmplitudes::switching ? select (greater (switchAt, sample), falls, rises) : rises + falls;
+        return level * mulAdd (lfoGap, lfoDecay, lfoTarget);
+    }
+};
+
+// x[n+1] = x[n] - c y[n], y[n+1] = y[n] + c x[n+1] keeps x[n] = sin(phase + n step) (exactly, in
+// exact arithmetic, for c = 2 sin(step / 2)) at two multiply-adds per lane and sample.
+template <size_t groups, BankAmplitudes::Kind kind>
+void renderBankGroups (const SineBank& bank, int firstLane)
+{
+    F8 x[groups], y[groups], c[groups];
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = firstLane + static_cast<int> (g) * laneGroup;
+        x[g] = load (bank.x + lane);
+        y[g] = load (bank.y + lane);
+        c[g] = load (bank.coefficients + lane);
+    }
+
+    const auto& a = bank.amplitude;
+    AmplitudeOf<kind> amplitude[groups];
+    if (kind != BankAmplitudes::array)
+        for (size_t g = 0; g < groups; ++g)
+            amplitude[g].start (a, firstLane + static_cast<int> (g) * laneGroup);
+    const auto* amplitudes = a.amplitudes + firstLane;
+
+    // Each sample's lane sums are reduced eight samples at a time.
+    F8 pending[laneGroup];
+    for (int n = 0; n < bank.samples; ++n)
+    {
+        F8 acc;
+        if (kind == BankAmplitudes::array)
+        {
+            acc = x[0] * load (amplitudes);
+            for (size_t g = 1; g < groups; ++g)
+                acc = mulAdd (x[g], load (amplitudes + static_cast<int> (g) * laneGroup), acc);
+            amplitudes += a.stride;
+        }
+        else
+        {
+            const auto sample = splat (static_cast<float> (n));
+            acc = x[0] * amplitude[0].at (a, n, sample);
+            for (size_t g = 1; g < groups; ++g)
+                acc = mulAdd (x[g], amplitude[g].at (a, n, sample), acc);
+        }
+
+        for (size_t g = 0; g < groups; ++g)
+        {
+            x[g] = negMulAdd (c[g], y[g], x[g]);
+            y[g] = mulAdd (c[g], x[g], y[g]);
+        }
+
+        pending[static_cast<size_t> (n % laneGroup)] = acc;
+        if (n % laneGroup == laneGroup - 1)
+        {
+            auto* out = bank.out + (n - (laneGroup - 1));
+            store (out, load (out) + sumsOf (pending));
+        }
+    }
+    for (int n = bank.samples - bank.samples % laneGroup; n < bank.samples; ++n)
+        bank.out[n] += sum (pending[static_cast<size_t> (n % laneGroup)]);
+
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = firstLane + static_cast<int> (g) * laneGroup;
+        store (bank.x + lane, x[g]);
+        store (bank.y + lane, y[g]);
+    }
+}
+
+template <BankAmplitudes::Kind kind>
+void renderBankOfKind (const SineBank& bank)
+{
+#if PALLASTRA_VOICE_WIDE
+    constexpr int mostGroups = 4;
+#else
+    constexpr int mostGroups = 2;  // sixteen registers hold no more
+#endif
+    int lane = 0;
+    while (lane < bank.lanes)
+    {
+        const auto remaining = (bank.lanes - lane) / laneGroup;
+        const auto groups = remaining < mostGroups ? remaining : mostGroups;
+        switch (groups)
+        {
+            case 4: renderBankGroups<4, kind> (bank, lane); break;
+            case 3: renderBankGroups<3, kind> (bank, lane); break;
+            case 2: renderBankGroups<2, kind> (bank, lane); break;
+            default: renderBankGroups<1, kind> (bank, lane); break;
+        }
+        lane += groups * laneGroup;
+    }
+}
+
+// Settled lanes sound at rest x (target + gap x decay[n]). Scaling each lane's recurrence by
+// a = rest x target makes its sum of x the first term; the second is the sum of x x gap / target,
+// times decay[n] once per sample. That saves a multiply per lane and sample.
+template <size_t groups>
+void renderSettledGroups (const SineBank& bank, int firstLane)
+{
+    const auto& a = bank.amplitude;
+    F8 x[groups], y[groups], c[groups], share[groups];
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = firstLane + static_cast<int> (g) * laneGroup;
+        const auto scale = load (a.rest + lane) * load (a.lfoTarget + lane);
+        x[g] = load (bank.x + lane) * scale;
+        y[g] = load (bank.y + lane) * scale;
+        c[g] = load (bank.coefficients + lane);
+        const auto target = load (a.lfoTarget + lane);
+        share[g] = select (greater (absolute (target), splat (0.0f)), load (a.lfoGap + lane) / target, splat (0.0f));
+    }
+
+    F8 pending[laneGroup];
+    for (int n = 0; n < bank.samples; ++n)
+    {
+        auto steady = x[0];
+        auto decaying = x[0] * share[0];
+        for (size_t g = 1; g < groups; ++g)
+        {
+            steady = steady + x[g];
+            decaying = mulAdd (x[g], share[g], decaying);
+        }
+        for (size_t g = 0; g < groups; ++g)
+        {
+            x[g] = negMulAdd (c[g], y[g], x[g]);
+            y[g] = mulAdd (c[g], x[g], y[g]);
+        }
+
+        pending[static_cast<size_t> (n % laneGroup)] = mulAdd (decaying, splat (a.lfoDecay[n]), steady);
+        if (n % laneGroup == laneGroup - 1)
+        {
+            auto* out = bank.out + (n - (laneGroup - 1));
+            store (out, load (out) + sumsOf (pending));
+        }
+    }
+    for (int n = bank.samples - bank.samples % laneGroup; n < bank.samples; ++n)
+        bank.out[n] += sum (pending[static_cast<size_t> (n % laneGroup)]);
+
+    // The run ends here; its (scaled) state is not used again.
+}
+
+void renderSettledBank (const SineBank& bank)
+{
+#if PALLASTRA_VOICE_WIDE
+    constexpr int mostGroups = 4;
+#else
+    constexpr int mostGroups = 2;
+#endif
+    int lane = 0;
+    while (lane < bank.lanes)
+    {
+        const auto remaining = (bank.lanes - lane) / laneGroup;
+        const auto groups = remaining < mostGroups ? remaining : mostGroups;
+        switch (groups)
+        {
+            case 4: renderSettledGroups<4> (bank, lane); break;
+            case 3: renderSettledGroups<3> (bank, lane); break;
+            case 2: renderSettledGroups<2> (bank, lane); break;
+            default: renderSettledGroups<1> (bank, lane); break;
+        }
+        lane += groups * laneGroup;
+    }
+}
+
+void renderBankKernel (const SineBank& bank)
+{
+    if (bank.amplitude.kind == BankAmplitudes::settled)
+    {
+        // Scaling needs every lane's steady amplitude away from zero (padding lanes are silent
+        // copies at phase 0 and stay zero whatever their scale).
+        bool scalable = true;
+        for (int i = 0; i < bank.lanes; ++i)
+        {
+            const auto steady = bank.amplitude.rest[i] * bank.amplitude.lfoTarget[i];
+            scalable = scalable && (steady != 0.0f || (bank.x[i] == 0.0f && bank.coefficients[i] == 0.0f));
+        }
+        if (scalable)
+        {
+            renderSettledBank (bank);
+            return;
+        }
+    }
+
+    switch (bank.amplitude.kind)
+    {
+        case BankAmplitudes::settled: renderBankOfKind<BankAmplitudes::settled> (bank); break;
+        case BankAmplitudes::moving: renderBankOfKind<BankAmplitudes::moving> (bank); break;
+        case BankAmplitudes::switching: renderBankOfKind<BankAmplitudes::switching> (bank); break;
+        case BankAmplitudes::array: renderBankOfKind<BankAmplitudes::array> (bank); break;
+    }
+}
+
+void advancePhasesKernel (double* phases, const double* multipliers, double amount, int lanes)
+{
+    const auto twoPi = splatD (6.28318530717958647693), perTurn = splatD (1.0 / 6.28318530717958647693);
+    const auto step = splatD (amount);
+    for (int i = 0; i < lanes; i += 4)
+    {
+        auto phase = mulAdd (loadD (multipliers + i), step, loadD (phases + i));
+        phase = negMulAdd (floorOf (phase * perTurn), twoPi, phase);
+        // Rounding can leave a hair outside 0..2 pi.
+        phase = select (lessThan (phase, splatD (0.0)), phase + twoPi, phase);
+        phase = select (greaterOrEqual (phase, twoPi), phase - twoPi, phase);
+        storeD (phases + i, phase);
+    }
+}
+
+//==============================================================================
+void sinesKernel (const float* in, int count, float* out)
+{
+    for (int i = 0; i < roundUpToGroup (count); i += laneGroup)
+        store (out + i, sinCos (load (in + i)).sin);
+}
+
+void panGainsKernel (const float* pans, int count, float* left, float* right)
+{
+    for (int i = 0; i < roundUpToGroup (count); i += laneGroup)
+    {
+        const auto gains = sinCos (load (pans + i) * splat (1.57079632679489662f));
+        store (left + i, gains.cos);
+        store (right + i, gains.sin);
+    }
+}
+
+void saturateKernel (const float* in, const float* gains, int count, float* out)
+{
+    for (int i = 0; i < roundUpToGroup (count); i += laneGroup)
+        store (out + i, tanhOf (load (in + i)) * load (gains + i));
+}
