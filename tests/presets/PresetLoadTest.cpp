@@ -368,7 +368,9 @@ TEST_F (PresetLoad, ALoadStartsTheEffectsAndTheArpeggiatorAfresh)
     settle();
     set (Param::arpOn, 1.0f);
     runBlock ({ { on (60), 0 }, { on (64), 0 } });
-    runBlocks (20);
+    // Catch the arpeggiator while one of its notes sounds; between steps its short notes end.
+    for (int i = 0; i < 200 && activeVoices() == 0; ++i)
+        runBlocks (1);
     processor->lastDelayOutput = { 0.5f, -0.5f };
     ASSERT_GT (activeVoices(), 0);
 
