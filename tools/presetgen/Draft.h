@@ -24,7 +24,7 @@ struct Draft
 {
     SynthPreset preset;
     Generation generation = Generation::ondesMode;
-    bool levelFromEstimate = true;  // master gain chosen by the level estimate, not the recipe
+    bool levelled = true;           // master gain chosen by playing the preset, not by the recipe
     std::string error;              // set by a recipe that cannot make its preset
 };
 

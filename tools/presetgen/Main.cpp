@@ -1,12 +1,14 @@
 // Writes the factory presets from their recipes:
 //   pallastra_presetgen <folder>           writes every file and removes stale ones
 //   pallastra_presetgen --check <folder>   fails when the folder differs from the recipes
+//   pallastra_presetgen --levels <folder>  lists each preset's loudness, peak and master gain
 #include "Draft.h"
 #include "Level.h"
 #include "Writer.h"
 
 #include "presets/PresetFormat.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -54,9 +56,33 @@ struct GeneratedFile
 {
     std::string name;
     std::string text;
+    Draft draft;
 };
 
-bool generate (std::vector<GeneratedFile>& files)
+struct LevelReport
+{
+    std::string label;
+    PresetSound atUnityGain;
+    float masterGain;
+};
+
+// What the levelling did, for the sound designer: each preset's loudness and peak at 0 dB and
+// the gain it got, and the presets whose peak or the gain range kept them off the target.
+void printLevels (const std::vector<LevelReport>& report, bool everyPreset)
+{
+    for (const auto& r : report)
+    {
+        const auto loudness = r.atUnityGain.loudnessDb() + r.masterGain;
+        const auto offTarget = std::abs (loudness - targetLoudnessDb) > 1.0;
+        if (everyPreset || offTarget || ! r.atUnityGain.finite)
+            std::cerr << "pallastra_presetgen: " << (everyPreset ? "level " : "note: off the target: ") << r.label << ": "
+                      << juce::String (loudness, 1) << " dB, stereo peak " << juce::String (r.atUnityGain.stereoPeakDb() + r.masterGain, 1)
+                      << " dB at a master gain of " << juce::String (r.masterGain, 1) << " dB"
+                      << (r.atUnityGain.finite ? "" : ", NOT FINITE") << "\n";
+    }
+}
+
+bool generate (std::vector<GeneratedFile>& files, std::vector<LevelReport>& report)
 {
     std::vector<RecipeEntry> recipes;
     for (auto&& group : { basicAndKeyboardRecipes(), evolvingRecipes(), performanceRecipes(), analysedRecipes() })
@@ -76,9 +102,14 @@ bool generate (std::vector<GeneratedFile>& files)
         entry.recipe (draft);
         if (! draft.error.empty())
             return fail (std::string (entry.category) + " / " + entry.name + ": " + draft.error);
-        if (draft.levelFromEstimate)
-            draft.preset.masterGain = levelledMasterGain (draft.preset);
         canonicalise (draft);
+        if (draft.levelled)
+        {
+            // Played as the file will hold it.
+            const auto sound = soundAtUnityGain (draft.preset);
+            draft.preset.masterGain = levelledMasterGain (sound);
+            report.push_back ({ std::string (entry.category) + " / " + entry.name, sound, draft.preset.masterGain });
+        }
 
         const auto label = std::string (entry.category) + " / " + entry.name;
         if (expectedCounts.count (entry.category) == 0)
@@ -113,7 +144,7 @@ bool generate (std::vector<GeneratedFile>& files)
         if (! fileNames.insert (name).second)
             return fail (label + ": file name " + name + " is taken");
         ++generations[draft.generation];
-        files.push_back ({ name, text });
+        files.push_back ({ name, text, draft });
     }
 
     if (! allInRange)
@@ -147,6 +178,26 @@ bool write (const juce::File& folder, const std::vector<GeneratedFile>& files)
     return true;
 }
 
+bool sameBytes (const juce::MemoryBlock& bytes, const std::string& text)
+{
+    return bytes.getSize() == text.size() && std::memcmp (bytes.getData(), text.data(), text.size()) == 0;
+}
+
+// A levelled file matches its recipe when it differs only in a master gain close to the one
+// the levelling picks now: a small change in the voice or the effects must not make every
+// file stale, a large one must.
+bool sameButForALevelNearby (const juce::MemoryBlock& bytes, const GeneratedFile& f)
+{
+    SynthPreset committed;
+    if (! f.draft.levelled || ! pallastra::presetformat::readPresetData (bytes.getData(), bytes.getSize(), committed))
+        return false;
+    if (std::abs (committed.masterGain - f.draft.preset.masterGain) > levelTolerance)
+        return false;
+    auto asCommitted = f.draft;
+    asCommitted.preset.masterGain = committed.masterGain;
+    return sameBytes (bytes, fileText (asCommitted));
+}
+
 bool check (const juce::File& folder, const std::vector<GeneratedFile>& files)
 {
     bool same = true;
@@ -156,7 +207,7 @@ bool check (const juce::File& folder, const std::vector<GeneratedFile>& files)
         const auto file = folder.getChildFile (f.name);
         expected.insert (file.getFileName());
         juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes) || bytes.getSize() != f.text.size() || std::memcmp (bytes.getData(), f.text.data(), f.text.size()) != 0)
+        if (! file.loadFileAsData (bytes) || ! (sameBytes (bytes, f.text) || sameButForALevelNearby (bytes, f)))
             same = fail (f.name + " differs from its recipe");
     }
     for (const auto& other : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
@@ -171,15 +222,33 @@ bool check (const juce::File& folder, const std::vector<GeneratedFile>& files)
 int main (int argc, char** argv)
 {
     const bool checking = argc == 3 && std::strcmp (argv[1], "--check") == 0;
-    if (argc != 2 && ! checking)
+    const bool listingLevels = argc == 3 && std::strcmp (argv[1], "--levels") == 0;
+    if (argc != 2 && ! checking && ! listingLevels)
     {
-        std::cerr << "usage: pallastra_presetgen [--check] <folder>\n";
+        std::cerr << "usage: pallastra_presetgen [--check | --levels] <folder>\n";
         return 2;
     }
 
-    std::vector<GeneratedFile> files;
-    if (! generate (files))
+    // The levelling plays the presets through processors, which make a user preset folder
+    // under the home folder: give them a temporary one.
+    const auto home = juce::File::createTempFile ("presetgen-home");
+    if (! home.createDirectory())
         return 1;
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const struct RemoveHome
+    {
+        juce::File folder;
+        ~RemoveHome() { (void) folder.deleteRecursively(); }
+    } removeHome { home };
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+
+    std::vector<GeneratedFile> files;
+    std::vector<LevelReport> report;
+    if (! generate (files, report))
+        return 1;
+    printLevels (report, listingLevels);
+    if (listingLevels)
+        return 0;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     return (checking ? check (folder, files) : write (folder, files)) ? 0 : 1;

@@ -262,7 +262,7 @@ std::vector<RecipeEntry> tapes()
               amp (d.preset, 0.003f, 0.25f, 0.0f, 0.2f);
               tape (d.preset, 1000.0f, 0.7f, 0.45f, 0.4f);
               d.preset.delayTempoSync = true;  // half a beat
-              filter (d.preset, 1, 900.0f, 1.5f);
+              filter (d.preset, 0, 1200.0f, 1.5f);
           } },
         { "Tape", "Worn Cassette", G4, [] (Draft& d) {
               paintStatic (d.preset.spectrum, [] (int k) { return triangle (harmonic (k)) + 0.2 * saw (harmonic (k)); });
@@ -335,7 +335,7 @@ std::vector<RecipeEntry> effects()
         { "SFX", "Laser Zap", G1, [] (Draft& d) {
               paintStatic (d.preset.spectrum, [] (int k) { return square (harmonic (k)); });
               normalise (d.preset.spectrum);
-              amp (d.preset, 0.001f, 0.25f, 0.0f, 0.1f);
+              amp (d.preset, 0.001f, 0.4f, 0.0f, 0.1f);
               lfo (d.preset, 2, 14.0f, 0.0f, 1.0f);  // a fast saw sweeping the pitch
               delay (d.preset, 0.3f, 150.0f, 0.5f);
           } },
