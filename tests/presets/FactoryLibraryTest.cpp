@@ -2,10 +2,13 @@
 #include "presets/JsonGuard.h"
 #include "presets/PresetLists.h"
 
+#include "tools/presetgen/Audition.h"
+
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -108,6 +111,43 @@ TEST (FactoryLibrary, EveryPresetReadsAsAFiniteSoundWithinItsRanges)
             EXPECT_GE (static_cast<float> (field), s.min) << s.id;
             EXPECT_LE (static_cast<float> (field), s.max) << s.id;
         });
+    }
+}
+// Every preset sounds as a user first tries it: a held middle C (note 0 in the single-trigger
+// performance mode, where only note 0 sounds) through the whole processor, effects and master
+// gain included. Finite, audible, never clipping, and none far quieter than the others.
+TEST (FactoryLibrary, EveryPresetSoundsAtALevelWithTheOthers)
+{
+    struct Played
+    {
+        juce::String label;
+        presetgen::PresetSound sound;
+    };
+    std::vector<Played> played;
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+        played.push_back ({ preset.category + "/" + preset.name, presetgen::Audition::play (preset) });
+    ASSERT_FALSE (played.empty());
+
+    auto medianOf = [&] (auto decibels) {
+        std::vector<double> values;
+        for (const auto& p : played)
+            values.push_back (decibels (p.sound));
+        std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const auto medianPeakDb = medianOf ([] (const presetgen::PresetSound& s) { return s.peakDb(); });
+    const auto medianLoudnessDb = medianOf ([] (const presetgen::PresetSound& s) { return s.loudnessDb(); });
+
+    for (const auto& [label, sound] : played)
+    {
+        SCOPED_TRACE (label);
+        EXPECT_TRUE (sound.finite);
+        EXPECT_GT (sound.loudnessDb(), -60.0) << "silent";
+        EXPECT_LT (sound.peak, 1.0f) << "clips";
+        EXPECT_GT (sound.peakDb(), medianPeakDb - 30.0) << "peak far below the library's " << medianPeakDb << " dB";
+        // The generator levels the presets to one loudness; a preset far off it was levelled
+        // against a different sound than the one it makes now.
+        EXPECT_NEAR (sound.loudnessDb(), medianLoudnessDb, 10.0);
     }
 }
 }  // namespace
