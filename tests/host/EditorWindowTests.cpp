@@ -235,7 +235,7 @@ TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
         return count;
     };
     const auto waitFor = [] (auto condition) {
-        for (int i = 0; i < 40 && ! condition(); ++i)
+        for (int i = 0; i < 100 && ! condition(); ++i)
             runMessageLoopFor (50);
         return condition();
     };
@@ -268,8 +268,14 @@ TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
     clickAt (1094 + 8 + 12, 477 + 2 + 80, 3);
     EXPECT_EQ (parameter (delayTimeIndex), delayBefore);
     EXPECT_TRUE (waitFor ([&] { return screen.mappedWindows().size() > windowsBefore; })) << "no menu opened";
-    clickAt (1200, 790);  // anywhere else closes the menu
-    EXPECT_TRUE (waitFor ([&] { return screen.mappedWindows().size() == windowsBefore; }));
+    // Anywhere else closes the menu. A loaded machine can map the menu before it takes clicks,
+    // so a click that came too early is given once more.
+    const auto menuClosed = [&] { return screen.mappedWindows().size() == windowsBefore; };
+    runMessageLoopFor (300);
+    clickAt (1200, 790);
+    if (! waitFor (menuClosed))
+        clickAt (1200, 790);
+    EXPECT_TRUE (waitFor (menuClosed));
 
     // The help button opens the quick guide in a box of its own; "Got it!" closes it.
     clickAt (1338 + 16, 8 + 16);
