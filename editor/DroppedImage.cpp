@@ -1,5 +1,7 @@
 #include "DroppedImage.h"
 
+#include "PngCheck.h"
+
 #include <array>
 
 namespace pallastra::droppedimage
@@ -179,6 +181,8 @@ juce::Image load (juce::InputStream& in)
     const auto start = in.getPosition();
     const auto header = readHeader (in);
     if (! header || ! isDecodable (*header) || ! in.setPosition (start))
+        return {};
+    if (header->format == Format::png && (! isSoundPng (in) || ! in.setPosition (start)))
         return {};
 
     auto* format = juce::ImageFileFormat::findImageFormatForStream (in);

@@ -36,7 +36,8 @@ std::optional<Header> readHeader (juce::InputStream&);
 // Both sides at least 1, at most maxSide, and at most maxPixels in all.
 bool isDecodable (const Header&) noexcept;
 
-// The picture, decoded only after its header passed; invalid otherwise.
+// The picture, decoded only after its header passed (and, for a PNG, the whole file: see
+// PngCheck.h); invalid otherwise.
 juce::Image load (juce::InputStream&);
 juce::Image load (const juce::File&);
 

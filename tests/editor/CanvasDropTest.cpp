@@ -250,6 +250,104 @@ TEST_F (CanvasDrop, HeadersAgreeWithWhatTheDecoderMakes)
     EXPECT_EQ (dropped::load (in).getBounds(), juce::Rectangle<int> (120, 30));
 }
 
+TEST_F (CanvasDrop, APngIsDecodedOnlyWhenTheWholeFileIsSound)
+{
+    // White rows of the given pixel counts, each with filter type 0: RGB, or indices into a
+    // palette whose first colour is white.
+    const auto whiteRows = [] (std::initializer_list<int> pixelsPerRow, bool paletteIndices = false) {
+        images::Bytes raw;
+        for (const auto pixels : pixelsPerRow)
+        {
+            raw.push_back (0);
+            raw.insert (raw.end(), static_cast<size_t> (pixels * (paletteIndices ? 1 : 3)), paletteIndices ? 0x00 : 0xff);
+        }
+        return raw;
+    };
+    const auto rgb2x2 = images::pngImageHeader (2, 2);
+    const auto rows2x2 = whiteRows ({ 2, 2 });
+    const auto sound = images::pngFile ({ { "IHDR", rgb2x2 }, { "IDAT", images::zlibStored (rows2x2) }, { "IEND", {} } });
+
+    auto badFilter = rows2x2;
+    badFilter[7] = 5;  // the second row's filter type
+    auto plusOne = rows2x2;
+    plusOne.push_back (0);
+    auto cutShort = sound;
+    cutShort.resize (sound.size() - 12);
+    auto wrongChecksum = sound;
+    wrongChecksum[sound.size() - 13] ^= 1;  // the last byte of the pixel data's checksum
+    auto signature = sound;
+    signature[0] = 'x';  // the framework's format check reads only "PNG"
+    const auto pixelData = images::zlibStored (rows2x2);
+    const auto half = static_cast<std::ptrdiff_t> (pixelData.size() / 2);
+
+    // 3 x 3 interlaced: passes 1, 4, 5, 6 (two rows) and 7 have pixels, 2 and 3 none.
+    const auto interlaced = images::pngImageHeader (3, 3, 8, 2, 1);
+    const auto interlacedRows = whiteRows ({ 1, 1, 2, 1, 1, 3 });
+    auto interlacedShort = interlacedRows;
+    interlacedShort.pop_back();
+
+    const auto palette = images::pngImageHeader (2, 2, 8, 3);
+    const images::Bytes whitePalette { 0xff, 0xff, 0xff };
+
+    struct Case
+    {
+        const char* name;
+        images::Bytes bytes;
+        int side;  // of the decoded square picture; 0: never decoded
+    };
+    const Case cases[] = {
+        { "sound", sound, 2 },
+        { "a row with an unknown filter type",
+          images::pngFile ({ { "IHDR", rgb2x2 }, { "IDAT", images::zlibStored (badFilter) }, { "IEND", {} } }), 0 },
+        { "a row short", images::pngFile ({ { "IHDR", rgb2x2 }, { "IDAT", images::zlibStored (whiteRows ({ 2 })) }, { "IEND", {} } }), 0 },
+        { "a byte too many", images::pngFile ({ { "IHDR", rgb2x2 }, { "IDAT", images::zlibStored (plusOne) }, { "IEND", {} } }), 0 },
+        { "cut short before its end", cutShort, 0 },
+        { "a wrong checksum", wrongChecksum, 0 },
+        { "a wrong first signature byte", signature, 0 },
+        { "no pixel data", images::pngFile ({ { "IHDR", rgb2x2 }, { "IEND", {} } }), 0 },
+        { "an unknown critical chunk", images::pngFile ({ { "IHDR", rgb2x2 }, { "ABCD", {} }, { "IDAT", pixelData }, { "IEND", {} } }), 0 },
+        { "an unknown ancillary chunk", images::pngFile ({ { "IHDR", rgb2x2 }, { "abCd", { 1, 2 } }, { "IDAT", pixelData }, { "IEND", {} } }), 2 },
+        { "pixel data in two chunks",
+          images::pngFile ({ { "IHDR", rgb2x2 },
+                             { "IDAT", images::Bytes (pixelData.begin(), pixelData.begin() + half) },
+                             { "IDAT", images::Bytes (pixelData.begin() + half, pixelData.end()) },
+                             { "IEND", {} } }),
+          2 },
+        { "pixel data in two runs",
+          images::pngFile ({ { "IHDR", rgb2x2 },
+                             { "IDAT", images::Bytes (pixelData.begin(), pixelData.begin() + half) },
+                             { "abCd", {} },
+                             { "IDAT", images::Bytes (pixelData.begin() + half, pixelData.end()) },
+                             { "IEND", {} } }),
+          0 },
+        { "interlaced", images::pngFile ({ { "IHDR", interlaced }, { "IDAT", images::zlibStored (interlacedRows) }, { "IEND", {} } }), 3 },
+        { "interlaced, a byte short",
+          images::pngFile ({ { "IHDR", interlaced }, { "IDAT", images::zlibStored (interlacedShort) }, { "IEND", {} } }), 0 },
+        { "a palette picture", images::pngFile ({ { "IHDR", palette }, { "PLTE", whitePalette }, { "IDAT", images::zlibStored (whiteRows ({ 2, 2 }, true)) }, { "IEND", {} } }), 2 },
+        { "a palette picture without its palette",
+          images::pngFile ({ { "IHDR", palette }, { "IDAT", images::zlibStored (whiteRows ({ 2, 2 }, true)) }, { "IEND", {} } }), 0 },
+        { "an image header of bit depth 3", images::pngFile ({ { "IHDR", images::pngImageHeader (2, 2, 3, 0) }, { "IDAT", pixelData }, { "IEND", {} } }), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto picture = dropped::load (in);
+        ASSERT_EQ (picture.isValid(), c.side > 0) << c.name;
+        if (c.side > 0)
+        {
+            EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (c.side, c.side)) << c.name;
+            EXPECT_EQ (picture.getPixelAt (1, 1).getARGB(), 0xffffffffu) << c.name;
+        }
+    }
+
+    // Dropped, the broken row leaves the grid and the undo history alone.
+    const auto before = copyOf (spectrum());
+    const auto broken = bytesFile ("broken-row.png", cases[1].bytes);
+    EXPECT_FALSE (canvas().dropImageFile (broken));
+    EXPECT_EQ (copyOf (spectrum()), before);
+    EXPECT_TRUE (processor->spectrogramBuffer.undoStack.empty());
+}
+
 //==============================================================================
 TEST_F (CanvasDrop, AnAudioFileIsAnalysedIntoBothGridsLater)
 {

@@ -76,6 +76,43 @@ inline Bytes pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBy
     return b;
 }
 
+// The pieces of a PNG built chunk by chunk.
+inline Bytes pngImageHeader (juce::uint32 width, juce::uint32 height, juce::uint8 bitDepth = 8, juce::uint8 colourType = 2,
+                             juce::uint8 interlace = 0)
+{
+    Bytes payload;
+    appendBigEndian32 (payload, width);
+    appendBigEndian32 (payload, height);
+    payload.insert (payload.end(), { bitDepth, colourType, 0, 0, interlace });
+    return payload;
+}
+
+// Rows in a zlib stream of stored blocks, so that every raw byte stays where a test can see it.
+inline Bytes zlibStored (const Bytes& raw)
+{
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zlib (compressed, 0);
+        zlib.write (raw.data(), raw.size());
+    }
+    const auto* data = static_cast<const juce::uint8*> (compressed.getData());
+    return Bytes (data, data + compressed.getDataSize());
+}
+
+struct PngChunk
+{
+    const char* type;
+    Bytes payload;
+};
+
+inline Bytes pngFile (std::initializer_list<PngChunk> chunks)
+{
+    Bytes b { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    for (const auto& chunk : chunks)
+        appendPngChunk (b, chunk.type, chunk.payload);
+    return b;
+}
+
 // A JPEG header: start of image, an APP0 segment, stray and fill bytes, then a frame header
 // with the given marker and size. Only the header; no scan follows.
 inline Bytes jpegHeader (int width, int height, juce::uint8 frameMarker = 0xc0)
