@@ -14,8 +14,24 @@ class MessageBoxReporter final : public Reporter
 public:
     void showMessage (Icon icon, const juce::String& title, const juce::String& text) override
     {
-        const auto type = icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon;
-        juce::AlertWindow::showMessageBoxAsync (type, title, text);
+        juce::AlertWindow::showMessageBoxAsync (iconType (icon), title, text);
+    }
+
+    void confirm (Icon icon, const juce::String& title, const juce::String& text, const juce::String& confirmButton,
+                  const juce::String& cancelButton, Answer answer) override
+    {
+        // The framework calls back with 1 for the first button and 0 for the second or none.
+        juce::AlertWindow::showOkCancelBox (iconType (icon), title, text, confirmButton, cancelButton, nullptr,
+                                            juce::ModalCallbackFunction::create ([answer = std::move (answer)] (int button) {
+                                                if (answer)
+                                                    answer (button == 1);
+                                            }));
+    }
+
+private:
+    static juce::MessageBoxIconType iconType (Icon icon)
+    {
+        return icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon;
     }
 };
 
