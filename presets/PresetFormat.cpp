@@ -172,6 +172,23 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+bool replaceFileWithData (const juce::File& target, const void* data, size_t size)
+{
+    if (target.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 bool readPresetFile (const juce::File& file, SynthPreset& preset) { return populatePresetFromVar (preset, jsonguard::parseFile (file)); }
 
 bool readPresetData (const void* data, size_t size, SynthPreset& preset) { return populatePresetFromVar (preset, jsonguard::parseBytes (data, size)); }

@@ -59,6 +59,9 @@ juce::var gridToVar (const Grid& grid);
 // save never leaves a truncated preset behind.
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
+// The same for bytes written as they are (the framework's own replace ignores a failed write).
+bool replaceFileWithData (const juce::File& target, const void* data, size_t size);
+
 // The guarded readers of preset files and resources: false when the data does not parse to
 // an object (too large, nested too deep, not JSON, not an object); otherwise the preset is
 // filled as populatePresetFromVar fills it.
