@@ -104,16 +104,6 @@ void HalvornAudioProcessorEditor::toggleExpanded()
     resized();
 }
 
-void HalvornAudioProcessorEditor::showPresetMenu()
-{
-    // The preset menu opens here.
-}
-
-void HalvornAudioProcessorEditor::savePreset()
-{
-    // The save dialog runs here.
-}
-
 void HalvornAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto* pressed = e.eventComponent;

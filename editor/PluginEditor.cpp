@@ -61,7 +61,7 @@ HalvornAudioProcessorEditor::HalvornAudioProcessorEditor (HalvornAudioProcessor&
     resetGainsButton.onClick = [this] { resetPartialGains(); };
     lfoWindowToggle.onClick = [this] { toggleLfoWindow(); };
     expandToggle.onClick = [this] { toggleExpanded(); };
-    savePresetButton.onClick = [this] { savePreset(); };
+    savePresetButton.onClick = [this] { savePresetFlow(); };
 
     const auto harmonicMode = processorRef.params.rawInt (Param::harmonicMode);
     for (size_t i = 0; i < harmonicModeButtons.size(); ++i)

@@ -3,12 +3,14 @@
 #include "CustomLookAndFeel.h"
 #include "EditorSizeConstrainer.h"
 #include "EraseToggleLook.h"
+#include "PresetMenu.h"
 #include "SpectrogramComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class HalvornAudioProcessor;
@@ -18,7 +20,8 @@ class HalvornAudioProcessor;
 //
 // Its code is split by concern: PluginEditor.cpp (construction, destruction, painting),
 // EditorLayoutPass.cpp (resized), EditorControls.cpp (control callbacks and mouse presses),
-// KnobMenus.cpp (the knobs' right-click menus), EditorSync.cpp (timer and change broadcasts).
+// KnobMenus.cpp (the knobs' right-click menus), EditorSync.cpp (timer and change broadcasts),
+// PresetMenu.cpp, SavePresetDialog.cpp and PresetPacks.cpp (the preset menu and its actions).
 class HalvornAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
                                     public juce::ChangeListener
@@ -34,6 +37,7 @@ public:
     class FilterEditorComponent;
     class EffectsEditorComponent;
     class SpectrogramRenderer;  // draws the canvas's picture on a thread of its own
+    class SavePresetDialog;     // the content of the save box (SavePresetDialog.h)
 
     explicit HalvornAudioProcessorEditor (HalvornAudioProcessor&);
     ~HalvornAudioProcessorEditor() override;
@@ -52,6 +56,32 @@ public:
     // The knobs' right-click menus; each item carries its own action.
     juce::PopupMenu createBrushTargetMenu();
     juce::PopupMenu createNoiseModeMenu();
+
+    //==========================================================================
+    // Presets (PresetMenu.cpp, SavePresetDialog.cpp, PresetPacks.cpp). The menu is built apart
+    // from showing it, and its result is answered by presetMenuItemChosen, so both work without
+    // a display. Every answer that arrives later (menu, confirmations, save box, file chooser)
+    // holds a safe pointer to this window and does nothing once it is gone.
+    void showPresetMenu();
+    pallastra::presetmenu::Menu createPresetMenu() const;
+    std::function<void (int)> presetMenuResultCallback (juce::StringArray userCategories);
+    void presetMenuItemChosen (int itemId, const juce::StringArray& userCategories);
+
+    // The click of savePresetButton: the save box pointing at the button.
+    void savePresetFlow();
+    std::unique_ptr<SavePresetDialog> createSavePresetDialog();
+    // Saves the current sound as a user preset (name and category trimmed); false when they are
+    // refused with a message, and the box stays open.
+    bool saveUserPreset (const juce::String& typedName, const juce::String& typedCategory);
+
+    // Opens the pack chooser; its result goes to importPresetPack.
+    void choosePresetPack();
+    void importPresetPack (const juce::File& pack);
+
+    // After the user confirmed: deletes the user preset of that name, or every user preset of
+    // that category, under the audio callback lock; then rescans and broadcasts a change.
+    void deleteUserPreset (const juce::String& name);
+    void deleteUserCategory (const juce::String& category);
 
     //==========================================================================
     // Fields the canvas and its renderer read through pointers. The renderer thread reads the two
@@ -154,9 +184,12 @@ private:
     void showHelp();         // HelpPanel.cpp
     void toggleLfoWindow();  // ToolWindow.cpp
 
-    // Places later features hang on; they do nothing until those features exist.
-    void showPresetMenu();
-    void savePreset();
+    // Preset menu steps (PresetMenu.cpp).
+    void loadUserPreset (const juce::String& name);
+    void confirmPresetDeletion (const juce::String& name);
+    void confirmCategoryDeletion (const juce::String& category);
+    bool deleteUserPresetFile (const juce::String& name);
+    void rescanUserPresetsAndAnnounce();
 
     // Timer steps.
     void followDelayTempoSync();
