@@ -1,0 +1,433 @@
+#include "PresetMenuSupport.h"
+
+namespace
+{
+using namespace pallastra::presetmenu;
+using pallastra::alerts::Icon;
+using PresetMenu = pallastra::test::PresetMenuFixture;
+
+// One line per item, submenus indented under their title: "id text", "title:" or "---".
+void dump (const juce::PopupMenu& menu, juce::StringArray& lines, const juce::String& indent = {})
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        EXPECT_TRUE (item.isEnabled);
+        EXPECT_FALSE (item.isTicked);
+        if (item.isSeparator)
+            lines.add (indent + "---");
+        else if (item.subMenu != nullptr)
+        {
+            lines.add (indent + item.text + ":");
+            dump (*item.subMenu, lines, indent + "  ");
+        }
+        else
+            lines.add (indent + juce::String (item.itemID) + " " + item.text);
+    }
+}
+
+juce::StringArray dump (const juce::PopupMenu& menu)
+{
+    juce::StringArray lines;
+    dump (menu, lines);
+    return lines;
+}
+
+// The lines of the menu from the first one starting with `from`.
+juce::StringArray linesFrom (const juce::StringArray& lines, const juce::String& from)
+{
+    juce::StringArray tail;
+    bool found = false;
+    for (const auto& line : lines)
+        if (found || (found = line.startsWith (from)))
+            tail.add (line);
+    return tail;
+}
+
+SynthPreset presetIn (const juce::String& category, const juce::String& name)
+{
+    SynthPreset p;
+    p.category = category;
+    p.name = name;
+    return p;
+}
+
+TEST_F (PresetMenu, WithoutUserPresetsItHoldsTheTwoItemsAndTheSortedFactoryCategories)
+{
+    const auto lines = dump (editor->createPresetMenu().menu);
+    ASSERT_GE (lines.size(), 4);
+    EXPECT_EQ (lines[0], "1 Save Preset As...");
+    EXPECT_EQ (lines[1], "2 Import Preset Pack...");
+    EXPECT_EQ (lines[2], "---");
+
+    // Every factory preset but the blank one, under its category, by index; categories sorted.
+    const auto& factory = processor->factoryPresets;
+    juce::StringArray expected;
+    juce::StringArray categories;
+    for (const auto& p : factory)
+        if (p.category != "File")
+            categories.addIfNotAlreadyThere (p.category);
+    std::sort (categories.begin(), categories.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    for (const auto& category : categories)
+    {
+        expected.add (category + ":");
+        for (size_t i = 0; i < factory.size(); ++i)
+            if (factory[i].category == category)
+                expected.add ("  " + juce::String (1000 + static_cast<int> (i)) + " " + factory[i].name);
+    }
+    EXPECT_EQ (linesFrom (lines, categories[0] + ":"), expected);
+    EXPECT_EQ (lines.size(), 3 + expected.size());  // no separator and no "User Presets"
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Blank Preset"));
+    EXPECT_EQ (factory.back().name, "Blank Preset");
+}
+
+TEST_F (PresetMenu, UserPresetsFollowUnderTheirSortedCategoriesWithTheirDeleteEntries)
+{
+    addUserPreset ("Warm", "pads");
+    addUserPreset ("Zap", "Leads");
+    addUserPreset ("Soft", "pads");
+    addUserPreset ("Hum", "Drones");
+    rescan();
+    ASSERT_EQ (userNames(), juce::StringArray ({ "Warm", "Zap", "Soft", "Hum" }));
+
+    const auto built = editor->createPresetMenu();
+    // Character-code order: upper case before lower case.
+    EXPECT_EQ (built.userCategories, juce::StringArray ({ "Drones", "Leads", "pads" }));
+
+    const auto lines = dump (built.menu);
+    const juce::StringArray expected ({
+        "---",
+        "User Presets:",
+        "  Drones:",
+        "    2003 Hum",
+        "    ---",
+        "    Delete Preset...:",
+        "      3003 Hum",
+        "    4000 Delete Category 'Drones'",
+        "  Leads:",
+        "    2001 Zap",
+        "    ---",
+        "    Delete Preset...:",
+        "      3001 Zap",
+        "    4001 Delete Category 'Leads'",
+        "  pads:",
+        "    2000 Warm",
+        "    2002 Soft",
+        "    ---",
+        "    Delete Preset...:",
+        "      3000 Warm",
+        "      3002 Soft",
+        "    4002 Delete Category 'pads'",
+    });
+    ASSERT_GE (lines.size(), expected.size());
+    juce::StringArray tail;
+    for (int i = lines.size() - expected.size(); i < lines.size(); ++i)
+        tail.add (lines[i]);
+    EXPECT_EQ (tail, expected);
+}
+
+TEST_F (PresetMenu, ListsPastAThousandEntriesStopBeforeTheNextRange)
+{
+    std::vector<SynthPreset> factory, user;
+    for (int i = 0; i < 1002; ++i)
+    {
+        factory.push_back (presetIn ("Big", "F" + juce::String (i)));
+        user.push_back (presetIn (i < 1000 ? "A" : "Late", "U" + juce::String (i)));
+    }
+
+    const auto built = build (factory, user);
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it (built.menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            ids.push_back (it.getItem().itemID);
+
+    const auto count = [&ids] (int from, int to) {
+        return std::count_if (ids.begin(), ids.end(), [=] (int id) { return id >= from && id <= to; });
+    };
+    EXPECT_EQ (count (1000, 1999), 1000);
+    EXPECT_EQ (count (2000, 2999), 1000);
+    EXPECT_EQ (count (3000, 3999), 1000);
+    EXPECT_EQ (count (4000, 4999), 1);
+    EXPECT_EQ (* std::max_element (ids.begin(), ids.end()), 4000);
+    // The category only unlisted presets hold is not offered for deletion either.
+    EXPECT_EQ (built.userCategories, juce::StringArray ({ "A" }));
+
+    // Every ID names exactly one item.
+    std::sort (ids.begin(), ids.end());
+    EXPECT_EQ (std::adjacent_find (ids.begin(), ids.end()), ids.end());
+
+    for (const auto& [id, base, index] : std::vector<std::tuple<int, int, int>> {
+             { 999, 1000, -1 }, { 1000, 1000, 0 }, { 1999, 1000, 999 }, { 2000, 1000, -1 }, { 4999, 4000, 999 }, { 5000, 4000, -1 } })
+        EXPECT_EQ (indexInRange (id, base), index) << id;
+}
+
+TEST_F (PresetMenu, FactoryItemsLoadTheirPresetAndOtherIdsDoNothing)
+{
+    const auto& factory = processor->factoryPresets;
+    choose (1000 + 5);
+    EXPECT_EQ (processor->currentPresetName, factory[5].name);
+    EXPECT_EQ (processor->spectrogramBuffer.spectrum, factory[5].spectrum);
+
+    for (const auto id : { 0, 3, 999, 1000 + static_cast<int> (factory.size()), 1999, 2000, 2999, 3000, 4000, 5000, -1 })
+    {
+        choose (id);
+        EXPECT_EQ (processor->currentPresetName, factory[5].name) << id;
+    }
+    EXPECT_TRUE (alerts.confirmations.empty());
+    EXPECT_TRUE (alerts.messages.empty());
+}
+
+TEST_F (PresetMenu, SaveItemClicksTheSaveButton)
+{
+    int clicks = 0;
+    editor->savePresetButton.onClick = [&clicks] { ++clicks; };
+    choose (saveItemId);
+    EXPECT_EQ (clicks, 0);  // the click is posted, as the button's own click is
+    pallastra::test::deliverPendingMessages();
+    EXPECT_EQ (clicks, 1);
+}
+
+TEST_F (PresetMenu, UserItemsLoadTheirFileAsItIsNowThroughTheGuardedReader)
+{
+    // Load a factory sound first, then save a user preset with different gains and grid.
+    processor->manualPartialGains.fill (0.25f);
+    processor->spectrogramBuffer.spectrum[pallastra::cellIndex (3, 4)] = 0.6875f;
+    const auto file = addUserPreset ("Mine", "Keys");
+    rescan();
+    processor->loadPreset (processor->factoryPresets.back());
+    ASSERT_EQ (processor->currentPresetName, "Blank Preset");
+
+    choose (2000);
+    EXPECT_EQ (processor->currentPresetName, "Mine");
+    EXPECT_EQ (processor->manualPartialGains[7], 0.25f);
+    EXPECT_EQ (processor->spectrogramBuffer.spectrum[pallastra::cellIndex (3, 4)], 0.6875f);
+
+    // The file on disk is read, not the scanned record: an overflowing number becomes 0.
+    auto text = file.loadFileAsString();
+    ASSERT_GE (text.indexOf ("0.6875"), 0);
+    ASSERT_EQ (text.indexOf ("0.6875"), text.lastIndexOf ("0.6875"));
+    ASSERT_TRUE (file.replaceWithText (text.replaceFirstOccurrenceOf ("0.6875", "1e999")));
+    processor->loadPreset (processor->factoryPresets.back());
+    choose (2000);
+    EXPECT_EQ (processor->currentPresetName, "Mine");
+    EXPECT_EQ (processor->spectrogramBuffer.spectrum[pallastra::cellIndex (3, 4)], 0.0f);
+
+    // A file that became something the reader refuses, or disappeared, loads nothing.
+    processor->loadPreset (processor->factoryPresets.back());
+    for (const auto& replacement : { juce::String::repeatedString ("[", 100000), juce::String ("[1, 2]"), juce::String() })
+    {
+        ASSERT_TRUE (file.replaceWithText (replacement));
+        choose (2000);
+        EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+    }
+    ASSERT_TRUE (file.deleteFile());
+    choose (2000);
+    ASSERT_TRUE (file.createDirectory());
+    choose (2000);
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+}
+
+TEST_F (PresetMenu, PresetsWhoseNameLeadsOutOfTheFolderAreNeitherLoadedNorDeleted)
+{
+    // A file elsewhere that a "../" name would reach, and a preset in the folder naming it.
+    const pallastra::test::TempFolder elsewhere;
+    const auto outside = elsewhere.file ("Victim.json");
+    ASSERT_TRUE (processor->savePresetToFile (outside, "Victim", "Outside"));
+    const auto relative = outside.withFileExtension ({}).getRelativePathFrom (user.folder);
+    ASSERT_TRUE (user.folder.getChildFile (relative + ".json") == outside);
+
+    addUserPreset (relative, "Evil", "evil.json");
+    addUserPreset ("Sub/Inner", "Evil", "inner.json");
+    (void) user.file ("Sub").createDirectory();
+    ASSERT_TRUE (processor->savePresetToFile (user.file ("Sub/Inner.json"), "Sub/Inner", "Evil"));
+    rescan();
+    juce::StringArray listed;
+    listed.add (relative);
+    listed.add ("Sub/Inner");
+    ASSERT_EQ (userNames(), listed);
+
+    choose (2000);
+    choose (2001);
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+
+    choose (3000);
+    choose (3001);
+    choose (4000);
+    ASSERT_EQ (alerts.confirmations.size(), 3u);
+    for (auto& confirmation : alerts.confirmations)
+        confirmation.answer (true);
+
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (user.file ("Sub/Inner.json").existsAsFile());
+    EXPECT_TRUE (user.file ("evil.json").existsAsFile());
+    EXPECT_EQ (userNames().size(), 2);
+}
+
+TEST_F (PresetMenu, DeletingAPresetAsksFirstThenDeletesItsFile)
+{
+    const auto keep = addUserPreset ("Keep", "Keys");
+    const auto gone = addUserPreset ("Gone", "Keys");
+    rescan();
+
+    choose (3001);
+    ASSERT_EQ (alerts.confirmations.size(), 1u);
+    const auto& asked = alerts.confirmations[0];
+    EXPECT_EQ (asked.icon, Icon::warning);
+    EXPECT_EQ (asked.title, "Delete Preset?");
+    EXPECT_EQ (asked.text, "Are you sure you want to permanently delete the preset 'Gone'?");
+    EXPECT_EQ (asked.confirmButton, "Delete");
+    EXPECT_EQ (asked.cancelButton, "Cancel");
+    EXPECT_TRUE (gone.existsAsFile());
+
+    asked.answer (false);
+    EXPECT_TRUE (gone.existsAsFile());
+
+    juce::ChangeBroadcaster* heard = nullptr;
+    struct Listener : juce::ChangeListener
+    {
+        juce::ChangeBroadcaster*& heard;
+        explicit Listener (juce::ChangeBroadcaster*& h) : heard (h) {}
+        void changeListenerCallback (juce::ChangeBroadcaster* b) override { heard = b; }
+    } listener (heard);
+    processor->addChangeListener (&listener);
+    pallastra::test::deliverPendingMessages();
+    heard = nullptr;
+
+    asked.answer (true);
+    EXPECT_FALSE (gone.exists());
+    EXPECT_TRUE (keep.existsAsFile());
+    EXPECT_EQ (userNames(), juce::StringArray ({ "Keep" }));
+    pallastra::test::deliverPendingMessages();
+    EXPECT_EQ (heard, processor.get());
+
+    // Its file gone, a second answer finds nothing and announces nothing.
+    heard = nullptr;
+    asked.answer (true);
+    pallastra::test::deliverPendingMessages();
+    EXPECT_EQ (heard, nullptr);
+    processor->removeChangeListener (&listener);
+}
+
+TEST_F (PresetMenu, DeletingTheLoadedPresetResetsTheNameButKeepsTheSound)
+{
+    processor->spectrogramBuffer.spectrum[pallastra::cellIndex (10, 2)] = 0.5f;
+    addUserPreset ("Loaded", "Keys");
+    addUserPreset ("Other", "Pads");
+    rescan();
+    choose (2000);
+    ASSERT_EQ (processor->currentPresetName, "Loaded");
+    const auto attack = processor->params.raw (pallastra::Param::attack);
+
+    choose (3000);
+    ASSERT_EQ (alerts.confirmations.size(), 1u);
+    alerts.confirmations[0].answer (true);
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+    pallastra::test::deliverPendingMessages();
+    EXPECT_EQ (editor->presetDisplayText, "Blank Preset");
+    EXPECT_EQ (processor->spectrogramBuffer.spectrum[pallastra::cellIndex (10, 2)], 0.5f);
+    EXPECT_EQ (processor->params.raw (pallastra::Param::attack), attack);
+
+    // Deleting another preset leaves the name alone.
+    choose (2000);
+    ASSERT_EQ (processor->currentPresetName, "Other");
+    addUserPreset ("Third", "Pads");
+    rescan();
+    choose (3001);
+    alerts.confirmations.back().answer (true);
+    EXPECT_EQ (processor->currentPresetName, "Other");
+}
+
+TEST_F (PresetMenu, DeletingACategoryDeletesEachOfItsPresetsAndResetsTheLoadedName)
+{
+    addUserPreset ("A1", "Alpha");
+    addUserPreset ("B1", "Beta");
+    addUserPreset ("A2", "Alpha");
+    rescan();
+    choose (2002);
+    ASSERT_EQ (processor->currentPresetName, "A2");
+    const auto cells = processor->spectrogramBuffer.spectrum;
+
+    choose (4000);
+    ASSERT_EQ (alerts.confirmations.size(), 1u);
+    const auto& asked = alerts.confirmations[0];
+    EXPECT_EQ (asked.icon, Icon::warning);
+    EXPECT_EQ (asked.title, "Delete Category?");
+    EXPECT_EQ (asked.text, "Are you sure you want to permanently delete all presets in the category 'Alpha'?");
+    EXPECT_EQ (asked.confirmButton, "Delete All");
+    EXPECT_EQ (asked.cancelButton, "Cancel");
+
+    asked.answer (false);
+    EXPECT_EQ (userNames().size(), 3);
+
+    asked.answer (true);
+    EXPECT_EQ (userNames(), juce::StringArray ({ "B1" }));
+    EXPECT_FALSE (user.file ("A1.json").exists());
+    EXPECT_FALSE (user.file ("A2.json").exists());
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+    EXPECT_EQ (processor->spectrogramBuffer.spectrum, cells);
+}
+
+TEST_F (PresetMenu, StaleIndicesAreIgnoredAndConfirmationsActOnWhatTheyNamed)
+{
+    addUserPreset ("First", "Alpha");
+    addUserPreset ("Second", "Beta");
+    addUserPreset ("Third", "Gamma");
+    rescan();
+
+    // The menu was built with three presets; the list shrank before the choice arrived.
+    const auto menu = editor->createPresetMenu();
+    const auto answer = editor->presetMenuResultCallback (menu.userCategories);
+    ASSERT_TRUE (user.file ("Third.json").deleteFile());
+    rescan();
+    answer (2002);
+    answer (3002);
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+    EXPECT_TRUE (alerts.confirmations.empty());
+
+    // A category index keeps naming the category the menu showed, "Gamma" no longer exists.
+    answer (4002);
+    ASSERT_EQ (alerts.confirmations.size(), 1u);
+    EXPECT_TRUE (alerts.confirmations[0].text.contains ("'Gamma'"));
+    alerts.confirmations[0].answer (true);
+    EXPECT_EQ (userNames(), juce::StringArray ({ "First", "Second" }));
+
+    // The box asked about "Second"; meanwhile a rescan put "First" at its index.
+    answer (3001);
+    answer (4001);
+    ASSERT_EQ (alerts.confirmations.size(), 3u);
+    ASSERT_TRUE (user.file ("First.json").setLastModificationTime (juce::Time (1800000000000)));
+    addUserPreset ("Zero", "Beta", "Zero.json");
+    ASSERT_TRUE (user.file ("Zero.json").setLastModificationTime (juce::Time (1600000000000)));
+    rescan();
+    ASSERT_EQ (userNames(), juce::StringArray ({ "Zero", "Second", "First" }));
+    alerts.confirmations[1].answer (true);
+    EXPECT_EQ (userNames(), juce::StringArray ({ "Zero", "First" }));
+
+    // The category box deletes every preset of "Beta" the list holds when it is answered.
+    alerts.confirmations[2].answer (true);
+    EXPECT_EQ (userNames(), juce::StringArray ({ "First" }));
+}
+
+TEST_F (PresetMenu, AnswersArrivingAfterTheWindowClosedDoNothing)
+{
+    const auto file = addUserPreset ("Safe", "Keys");
+    rescan();
+
+    const auto menu = editor->createPresetMenu();
+    const auto answer = editor->presetMenuResultCallback (menu.userCategories);
+    choose (3000);
+    choose (4000);
+    ASSERT_EQ (alerts.confirmations.size(), 2u);
+
+    closeEditor();
+    for (const auto id : { 1, 1000, 2000, 3000, 4000 })
+        answer (id);
+    alerts.confirmations[0].answer (true);
+    alerts.confirmations[1].answer (true);
+    pallastra::test::deliverPendingMessages();
+
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (processor->currentPresetName, "Blank Preset");
+    EXPECT_EQ (alerts.confirmations.size(), 2u);
+}
+}  // namespace
