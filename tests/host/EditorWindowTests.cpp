@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <optional>
 
@@ -289,5 +290,56 @@ TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
     const auto box = *findGuide();
     screen.click (box.x + 20 + 15 + 165, box.y + 20 + 590 + 12);
     EXPECT_TRUE (waitFor ([&] { return ! findGuide().has_value(); })) << "Got it! did not close the guide";
+}
+}  // namespace
+
+namespace
+{
+TEST_F (HostedEditor, APressOnThePresetDisplayOpensTheMenuAndItsSaveItemTheSaveBox)
+{
+    pallastra::host::XInput screen;
+    ASSERT_TRUE (screen.isOpen()) << "no XTEST on the virtual display";
+
+    HostWindow host (*plugin);
+    ASSERT_NE (host.editor, nullptr);
+    runMessageLoopFor (200);
+
+    const auto origin = host.editor->getScreenPosition();
+    const auto waitFor = [] (auto condition) {
+        for (int i = 0; i < 100 && ! condition(); ++i)
+            runMessageLoopFor (50);
+        return condition();
+    };
+    const auto windowsBefore = screen.mappedWindows();
+    const auto newWindow = [&]() -> std::optional<pallastra::host::XInput::Window> {
+        for (const auto& w : screen.mappedWindows())
+        {
+            const auto known = std::any_of (windowsBefore.begin(), windowsBefore.end(), [&w] (const auto& b) {
+                return b.x == w.x && b.y == w.y && b.width == w.width && b.height == w.height;
+            });
+            if (! known)
+                return w;
+        }
+        return std::nullopt;
+    };
+
+    // The preset display, then the menu's first item, "Save Preset As...".
+    const auto display = pallastra::layout::scaled (pallastra::layout::presetDisplay, 1.0f).getCentre();
+    screen.click (origin.x + display.x, origin.y + display.y);
+    ASSERT_TRUE (waitFor ([&] { return newWindow().has_value(); })) << "no menu opened";
+    runMessageLoopFor (300);  // a loaded machine can map the menu before it takes clicks
+    const auto menu = *newWindow();
+    EXPECT_GT (menu.height, 100) << "the menu holds the factory categories";
+    screen.click (menu.x + 20, menu.y + 12);
+
+    // The save box opens in place of the menu; a click elsewhere closes it.
+    const auto saveBoxOpen = [&] {
+        const auto w = newWindow();
+        return w.has_value() && w->width >= 350 && w->width < 500 && w->height >= 180 && w->height < 300;
+    };
+    ASSERT_TRUE (waitFor (saveBoxOpen)) << "no save box";
+    runMessageLoopFor (300);
+    screen.click (origin.x + 20, origin.y + 620);
+    EXPECT_TRUE (waitFor ([&] { return ! newWindow().has_value(); })) << "the save box stayed open";
 }
 }  // namespace
