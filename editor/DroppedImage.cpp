@@ -1,5 +1,7 @@
 #include "DroppedImage.h"
 
+#include "GifCheck.h"
+#include "JpegDecode.h"
 #include "PngCheck.h"
 
 #include <array>
@@ -148,7 +150,7 @@ namespace
             if (! readBytes (in, descriptor.data(), static_cast<int> (descriptor.size())))
                 return std::nullopt;
             return Header { Format::gif, static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 4)),
-                            static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 6)) };
+                            static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 6)), descriptor[8] };
         }
     }
 }  // namespace
@@ -180,11 +182,17 @@ juce::Image load (juce::InputStream& in)
 {
     const auto start = in.getPosition();
     const auto header = readHeader (in);
-    if (! header || ! isDecodable (*header) || ! in.setPosition (start))
+    if (! header || ! isDecodable (*header))
+        return {};
+    if (header->format == Format::gif && ! isSoundGifPicture (in, header->gifPictureFlags, header->width, header->height))
+        return {};
+    if (! in.setPosition (start))
         return {};
     if (header->format == Format::png && (! isSoundPng (in) || ! in.setPosition (start)))
         return {};
 
+    if (header->format == Format::jpeg)
+        return decodeJpeg (in);
     auto* format = juce::ImageFileFormat::findImageFormatForStream (in);
     return format != nullptr ? format->decodeImage (in) : juce::Image();
 }

@@ -26,18 +26,20 @@ struct Header
 {
     Format format;
     int width = 0, height = 0;
+    int gifPictureFlags = 0;  // GIF: the picture descriptor's flags (local palette, interlace)
 };
 
 // The format (as the framework's loader would pick it) and the picture's size as the decoder
 // will allocate it; nothing when the data is no PNG, JPEG or GIF or its header is cut short or
-// broken. Reads from the stream's position; the position is left anywhere.
+// broken. Reads from the stream's position; the position is left anywhere (for a GIF, just
+// after the picture's descriptor).
 std::optional<Header> readHeader (juce::InputStream&);
 
 // Both sides at least 1, at most maxSide, and at most maxPixels in all.
 bool isDecodable (const Header&) noexcept;
 
 // The picture, decoded only after its header passed (and, for a PNG, the whole file: see
-// PngCheck.h); invalid otherwise.
+// PngCheck.h and GifCheck.h; a JPEG is decoded by JpegDecode.h); invalid otherwise.
 juce::Image load (juce::InputStream&);
 juce::Image load (const juce::File&);
 

@@ -348,6 +348,102 @@ TEST_F (CanvasDrop, APngIsDecodedOnlyWhenTheWholeFileIsSound)
     EXPECT_TRUE (processor->spectrogramBuffer.undoStack.empty());
 }
 
+TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
+{
+    // 4 x 2 pixels; code size 2: colours 0 to 3, clear 4, end 5, the first free entry 6.
+    const auto gifWith = [] (const images::Bytes& pixelData) {
+        auto b = images::gifHead (4, 2, 4, 2);
+        b.insert (b.end(), pixelData.begin(), pixelData.end());
+        b.push_back (';');
+        return b;
+    };
+    using Codes = std::vector<images::GifCode>;
+    const images::GifCode clear { 4, 3 }, white { 0, 3 }, end { 5, 3 };
+    auto cutShort = gifWith (images::gifPixelData (2, images::gifColourRun (8)));
+    cutShort.resize (cutShort.size() - 3);
+
+    struct Case
+    {
+        const char* name;
+        images::Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { "sound", gifWith (images::gifPixelData (2, images::gifColourRun (8))), true },
+        { "in blocks of one byte", gifWith (images::gifPixelData (2, images::gifColourRun (8), 1)), true },
+        { "the entry this code makes", gifWith (images::gifPixelData (2, Codes { clear, white, { 6, 3 }, clear, white, white, clear, white, white, clear, white, end })), true },
+        { "an entry the table does not have", gifWith (images::gifPixelData (2, Codes { clear, white, { 7, 3 }, clear, white, white, clear, white, white, end })), false },
+        { "no colour first", gifWith (images::gifPixelData (2, Codes { clear, { 6, 3 }, white, white, white, white, white, white, white, end })), false },
+        { "an end code before the last pixel", gifWith (images::gifPixelData (2, images::gifColourRun (7))), false },
+        { "cut short", cutShort, false },
+        { "code size 9 (colours past the palette)", gifWith (images::gifPixelData (9, Codes (8, { 0, 10 }))), false },
+        { "code size 13 (codes past the table)", gifWith (images::gifPixelData (13, Codes (8, { 0, 14 }))), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto picture = dropped::load (in);
+        ASSERT_EQ (picture.isValid(), c.decodes) << c.name;
+        if (c.decodes)
+        {
+            EXPECT_EQ (picture.getPixelAt (3, 1).getARGB(), 0xffffffffu) << c.name;
+        }
+    }
+}
+
+TEST_F (CanvasDrop, ABrokenJpegGivesNoPictureAndADamagedOneWhatItHolds)
+{
+    juce::Image orange (juce::Image::RGB, 40, 24, true);
+    orange.clear (orange.getBounds(), juce::Colour (0xffff8000));
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat jpeg;
+    ASSERT_TRUE (jpeg.writeImageToStream (orange, out));
+    const auto* data = static_cast<const juce::uint8*> (out.getData());
+    const images::Bytes sound (data, data + out.getDataSize());
+
+    const auto segment = [&sound] (juce::uint8 marker) {
+        for (size_t i = 0; i + 1 < sound.size(); ++i)
+            if (sound[i] == 0xff && sound[i + 1] == marker)
+                return i;
+        ADD_FAILURE() << "no marker " << static_cast<int> (marker);
+        return size_t {};
+    };
+    auto tooManyCodes = sound;  // a Huffman table whose counts add up to far more than 256
+    std::fill_n (tooManyCodes.begin() + static_cast<std::ptrdiff_t> (segment (0xc4) + 5), 16, 0xff);
+    auto noComponents = sound;  // a frame header with no colour components
+    noComponents[segment (0xc0) + 9] = 0;
+    auto cut = sound;  // cut inside the pixel data: the library fills in the rest
+    cut.resize (segment (0xda) + 40);
+
+    struct Case
+    {
+        const char* name;
+        images::Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { "sound", sound, true },
+        { "too many Huffman codes", tooManyCodes, false },
+        { "no components", noComponents, false },
+        { "cut inside the pixel data", cut, true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto picture = dropped::load (in);
+        ASSERT_EQ (picture.isValid(), c.decodes) << c.name;
+        if (c.decodes)
+        {
+            EXPECT_EQ (picture.getBounds(), orange.getBounds()) << c.name;
+        }
+    }
+    juce::MemoryInputStream in (sound.data(), sound.size(), false);
+    const auto colour = dropped::load (in).getPixelAt (20, 12);
+    EXPECT_NEAR (colour.getRed(), 255, 4);
+    EXPECT_NEAR (colour.getGreen(), 128, 4);
+    EXPECT_NEAR (colour.getBlue(), 0, 4);
+}
+
 //==============================================================================
 TEST_F (CanvasDrop, AnAudioFileIsAnalysedIntoBothGridsLater)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <vector>
 
 // Picture files for the drop tests: real ones written by the framework, and headers made
@@ -131,10 +132,56 @@ inline Bytes jpegHeader (int width, int height, juce::uint8 frameMarker = 0xc0)
     return b;
 }
 
-// A GIF whose screen and first picture have the given sizes. With extras, a graphic control
-// extension whose first block is empty (the decoder then reads one more run of blocks), a
-// comment and a local palette come first.
-inline Bytes gif (int screenWidth, int screenHeight, int width, int height, bool extras = false)
+// Compressed GIF pixel data as the codes given, packed low bit first in codes of the given
+// sizes, in data blocks of at most blockSize bytes, with the code size byte first and the
+// empty block last.
+struct GifCode
+{
+    int value, bits;
+};
+
+inline Bytes gifPixelData (int minimumCodeSize, const std::vector<GifCode>& codes, size_t blockSize = 255)
+{
+    Bytes packed;
+    int bitCount = 0;
+    for (const auto& code : codes)
+        for (int j = 0; j < code.bits; ++j, ++bitCount)
+        {
+            if (bitCount % 8 == 0)
+                packed.push_back (0);
+            packed.back() |= static_cast<juce::uint8> (((code.value >> j) & 1) << (bitCount % 8));
+        }
+
+    Bytes b { static_cast<juce::uint8> (minimumCodeSize) };
+    for (size_t i = 0; i < packed.size(); i += blockSize)
+    {
+        const auto n = std::min (blockSize, packed.size() - i);
+        b.push_back (static_cast<juce::uint8> (n));
+        b.insert (b.end(), packed.begin() + static_cast<std::ptrdiff_t> (i), packed.begin() + static_cast<std::ptrdiff_t> (i + n));
+    }
+    b.push_back (0);
+    return b;
+}
+
+// Codes for a run of pixels of colour 0 with code size 2 (clear 4, end 5): a clear before
+// every two colours keeps the codes 3 bits wide; the end code follows.
+inline std::vector<GifCode> gifColourRun (juce::int64 pixels)
+{
+    std::vector<GifCode> codes;
+    for (juce::int64 i = 0; i < pixels; ++i)
+    {
+        if (i % 2 == 0)
+            codes.push_back ({ 4, 3 });
+        codes.push_back ({ 0, 3 });
+    }
+    codes.push_back ({ 5, 3 });
+    return codes;
+}
+
+// A GIF up to its first picture's pixel data: screen and picture of the given sizes, a white
+// and black palette. With extras, a graphic control extension whose first block is empty (the
+// decoder then reads one more run of blocks), a comment and a local palette come first.
+inline Bytes gifHead (int screenWidth, int screenHeight, int width, int height, bool extras = false)
 {
     Bytes b { 'G', 'I', 'F', '8', '9', 'a' };
     appendLittleEndian16 (b, screenWidth);
@@ -161,8 +208,17 @@ inline Bytes gif (int screenWidth, int screenHeight, int width, int height, bool
     {
         b.push_back (0x00);
     }
-    // Pixel data: minimum code size 2, codes clear, 0, end (a single white pixel).
-    b.insert (b.end(), { 0x02, 0x02, 0x44, 0x01, 0x00, ';' });
+    return b;
+}
+
+// The GIF with every pixel white (up to a bound: the larger sizes are never decoded).
+inline Bytes gif (int screenWidth, int screenHeight, int width, int height, bool extras = false)
+{
+    auto b = gifHead (screenWidth, screenHeight, width, height, extras);
+    const auto pixels = std::clamp<juce::int64> (static_cast<juce::int64> (width) * height, 1, 1 << 16);
+    const auto data = gifPixelData (2, gifColourRun (pixels));
+    b.insert (b.end(), data.begin(), data.end());
+    b.push_back (';');
     return b;
 }
 
