@@ -98,6 +98,12 @@ if(PALLASTRA_SANITIZER STREQUAL "fuzzer")
     get_target_property(_audio_formats_dir juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
     set_source_files_properties("${_audio_formats_dir}/juce_audio_formats/juce_audio_formats.cpp"
         TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+    # Its GIF reader starts every picture by copying two bytes from just before its own block
+    # buffer (inside the same object, and skipped at once); the array bounds check would stop
+    # on every GIF. The address sanitizer still watches that module.
+    get_target_property(_graphics_dir juce::juce_graphics INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties("${_graphics_dir}/juce_graphics/juce_graphics.cpp"
+        TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")
 endif()
 
 # Targets that consume the shared code directly (tests, benchmarks, fuzzers) call this:
