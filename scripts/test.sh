@@ -22,11 +22,11 @@ cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build-tsan" --target pallastra_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir "$build-tsan" --output-on-failure -j "$jobs" -L thread
 
-echo "== Fuzzing build and its bounded runs"
+echo "== Fuzzing build (address and undefined-behaviour sanitizers): its bounded runs, and the thread tests again"
 cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPALLASTRA_SANITIZER=fuzzer -DPALLASTRA_BUILD_BENCHMARKS=OFF
-cmake --build "$build-fuzz" --target pallastra_fuzzers
-ctest --test-dir "$build-fuzz" --output-on-failure -j "$jobs" -L fuzz
+cmake --build "$build-fuzz" --target pallastra_fuzzers pallastra_tests
+ctest --test-dir "$build-fuzz" --output-on-failure -j "$jobs" -L "fuzz|thread"
 
 echo "== Benchmarks (one short run each)"
 "$build/bench/pallastra_bench" --benchmark_min_time=0.05
