@@ -1,5 +1,7 @@
 #include "JpegDecode.h"
 
+#include "DroppedImage.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -90,7 +92,11 @@ juce::Image decodeJpeg (juce::InputStream& in)
     d.info.progress = &d.progress;
 
     juce::Image picture;
-    if (readHeader (d, static_cast<const unsigned char*> (bytes.getData()), static_cast<unsigned long> (bytes.getSize())))
+    // The size the library will allocate for, checked again in case its marker walk found
+    // another frame header than the one the caller read.
+    if (readHeader (d, static_cast<const unsigned char*> (bytes.getData()), static_cast<unsigned long> (bytes.getSize()))
+        && d.info.output_width <= static_cast<JDIMENSION> (maxSide) && d.info.output_height <= static_cast<JDIMENSION> (maxSide)
+        && isDecodable ({ Format::jpeg, static_cast<int> (d.info.output_width), static_cast<int> (d.info.output_height) }))
     {
         picture = juce::Image (juce::Image::RGB, static_cast<int> (d.info.output_width), static_cast<int> (d.info.output_height), false);
         bool complete = false;

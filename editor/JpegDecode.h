@@ -9,7 +9,7 @@
 namespace pallastra::droppedimage
 {
 // The JPEG from the stream's position as an RGB picture; invalid when the library reports an
-// error (warnings about damaged pixel data are not errors: the picture is what it decoded).
-// The caller bounds the size first.
+// error (warnings about damaged pixel data are not errors: the picture is what it decoded),
+// and when the library finds a picture larger than isDecodable allows.
 juce::Image decodeJpeg (juce::InputStream&);
 }  // namespace pallastra::droppedimage
