@@ -8,6 +8,7 @@
 #include "presets/UserPresetFiles.h"
 
 #include <array>
+#include <cstring>
 
 namespace pallastra::presetpacks
 {
@@ -24,8 +25,13 @@ juce::StringArray componentsOf (const juce::String& name)
 }
 }  // namespace
 
-std::optional<juce::File> targetFor (const juce::String& entryName, const juce::File& folder)
+std::optional<juce::File> targetFor (const juce::String& storedName, const juce::File& folder)
 {
+    // The framework takes an entry's name bytes as UTF-8 unchecked; with a malformed sequence its
+    // string functions read past the name, so the bytes are decoded again first.
+    const auto* raw = storedName.toRawUTF8();
+    const auto entryName = outsideinput::textFromBytes (raw, std::strlen (raw));
+
     if (entryName.isEmpty() || isSeparator (entryName.getLastCharacter()) || ! entryName.endsWithIgnoreCase (".json")
         || entryName.startsWith ("__MACOSX"))
         return std::nullopt;
@@ -69,6 +75,11 @@ std::optional<juce::MemoryBlock> readAtMost (juce::InputStream& in, size_t maxBy
 InstallResult install (const juce::File& archive, const juce::File& folder)
 {
     juce::ZipFile zip (archive);
+    return install (zip, folder);
+}
+
+InstallResult install (juce::ZipFile& zip, const juce::File& folder)
+{
     InstallResult result;
     result.entries = zip.getNumEntries();
 

@@ -29,4 +29,5 @@ struct InstallResult
 // Copies every entry of the archive that passes the checks into the folder, replacing a file
 // of the same name. Empty entries and entries that do not read as a preset are skipped.
 InstallResult install (const juce::File& archive, const juce::File& folder);
+InstallResult install (juce::ZipFile& archive, const juce::File& folder);
 }  // namespace pallastra::presetpacks

@@ -2,6 +2,8 @@
 #include "editor/PresetPacks.h"
 #include "presets/OutsideInput.h"
 
+#include <cstring>
+
 namespace
 {
 using namespace pallastra::presetpacks;
@@ -90,6 +92,22 @@ TEST (PresetPackEntries, NamesInstallFlatInsideTheFolderOrNotAtAll)
             EXPECT_EQ (target->getParentDirectory(), folder) << c.entry;
         }
     }
+}
+
+TEST (PresetPackEntries, MalformedNameBytesAreDecodedBeforeTheChecks)
+{
+    // The framework keeps an entry's name bytes as they are; a lead byte can swallow the
+    // separator or dot that follows it unless the bytes are decoded first.
+    const pallastra::test::TempFolder temp;
+    const auto named = [] (const char* bytes) { return juce::String::fromUTF8 (bytes, static_cast<int> (std::strlen (bytes))); };
+
+    EXPECT_FALSE (targetFor (named ("\xE2/../Escape.json"), temp.folder).has_value());
+    EXPECT_EQ (targetFor (named ("Pack/\xF0../x.json"), temp.folder), std::optional<juce::File> (temp.folder.getChildFile ("x.json")));
+    EXPECT_FALSE (targetFor (named ("x.json\xC3"), temp.folder).has_value());
+    const auto kept = targetFor (named ("Odd\xFF.json"), temp.folder);
+    ASSERT_TRUE (kept.has_value());
+    EXPECT_EQ (kept->getFileName(), juce::String::fromUTF8 ("Odd\xEF\xBF\xBD.json"));
+    EXPECT_EQ (kept->getParentDirectory(), temp.folder);
 }
 
 TEST (PresetPackEntries, ReadsNoMoreThanOneByteBeyondTheLimit)
