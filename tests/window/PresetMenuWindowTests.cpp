@@ -177,4 +177,22 @@ TEST_F (PresetMenuOnScreen, DeletePressedAfterTheWindowClosedDeletesNothing)
     EXPECT_TRUE (pumpMessagesUntil ([] { return onDesktop<juce::AlertWindow>() == nullptr; }, 3000));
     EXPECT_TRUE (file.existsAsFile());
 }
+TEST_F (PresetMenuOnScreen, ThePackChooserOpensWithItsTitleAndClosesWithTheWindow)
+{
+    editor->presetMenuItemChosen (2, {});
+    ASSERT_TRUE (pumpMessagesUntil ([] { return onDesktop<juce::FileChooserDialogBox>() != nullptr; }, 3000))
+        << "no chooser (a system dialog program would have been used instead)";
+    EXPECT_EQ (onDesktop<juce::FileChooserDialogBox>()->getName(), "Select a Preset Pack to Import (.zip)");
+
+    // Choosing again replaces the chooser: still one box.
+    editor->presetMenuItemChosen (2, {});
+    runFor (200);
+    int boxes = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        boxes += dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+    EXPECT_EQ (boxes, 1);
+
+    closeEditor();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return onDesktop<juce::FileChooserDialogBox>() == nullptr; }, 3000));
+}
 }  // namespace
