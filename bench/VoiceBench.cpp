@@ -32,7 +32,7 @@ struct Ensemble
 {
     explicit Ensemble (GridContent grid)
     {
-        manualGains.fill (0.5f);
+        pallastra::fillGains (manualGains, 0.5f);
         settings.noise = 0.5f;
         settings.baseWaveform = 1;
         settings.lfoPartialLevelsAmount = 0.5f;
@@ -92,7 +92,7 @@ struct Ensemble
     SpectrogramBuffer spectrogram;
     std::atomic<float> position { 0.0f };
     float speed = 0.001f;
-    std::array<float, numPartials> manualGains {};
+    pallastra::PartialGains manualGains {};
     VoiceSettings settings;
     SimpleSynthSound::Ptr sound { new SimpleSynthSound() };
     std::vector<std::unique_ptr<Voice>> voices;

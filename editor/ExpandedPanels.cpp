@@ -70,7 +70,7 @@ void HalvornAudioProcessorEditor::PartialEditorComponent::timerCallback()
 {
     for (int i = 0; i < faders.size(); ++i)
     {
-        const auto gain = processor.manualPartialGains[static_cast<size_t> (i)];
+        const auto gain = processor.manualPartialGains[static_cast<size_t> (i)].load (std::memory_order_relaxed);
         auto& fader = *faders[i];
         if (std::abs (static_cast<float> (fader.getValue()) - gain) > 0.001f && ! isHeld (i))
             fader.setValue (gain, juce::dontSendNotification);

@@ -15,7 +15,7 @@ const juce::Colour playLineColour = juce::Colours::white.withAlpha (static_cast<
 }  // namespace
 
 SpectrogramComponent::SpectrogramComponent (HalvornAudioProcessor& p, SpectrogramBuffer& buffer, const std::atomic<int>* frame,
-                                            const bool* erase, const float* size, const float* intensity, const float* gains,
+                                            const bool* erase, const float* size, const float* intensity, const std::atomic<float>* gains,
                                             const std::atomic<float>* analog, const float* noise, const int* target,
                                             const std::atomic<float>* noiseScale)
     : noiseDisplayScale (noiseScale),

@@ -24,7 +24,7 @@ public:
     // The pointers are not owned: the editor and the processor outlive the canvas.
     SpectrogramComponent (HalvornAudioProcessor& processor, SpectrogramBuffer& buffer, const std::atomic<int>* animationFrame,
                           const bool* eraseMode, const float* brushSize, const float* brushIntensity,
-                          const float* manualPartialGains, const std::atomic<float>* analogAmount, const float* noiseAmount,
+                          const std::atomic<float>* manualPartialGains, const std::atomic<float>* analogAmount, const float* noiseAmount,
                           const int* drawTarget, const std::atomic<float>* noiseDisplayScale);
     ~SpectrogramComponent() override;
 
@@ -67,7 +67,7 @@ public:
     std::vector<juce::Point<float>> strokePoints;
     const float* noiseAmount;
     float lastCursorBrushSize = -1.0f;
-    const float* manualPartialGains;
+    const std::atomic<float>* manualPartialGains;
     const float* brushSize;
     const float* brushIntensity;
 

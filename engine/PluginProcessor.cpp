@@ -50,7 +50,7 @@ HalvornAudioProcessor::HalvornAudioProcessor()
 
     formatManager.registerBasicFormats();
 
-    manualPartialGains.fill (0.5f);
+    pallastra::fillGains (manualPartialGains, 0.5f);
     delayFeedbackFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
 
     addVoices (initialVoiceCount);

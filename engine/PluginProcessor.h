@@ -6,6 +6,7 @@
 #include "Lfo.h"
 #include "MasterEffects.h"
 #include "MidiInput.h"
+#include "PartialGains.h"
 #include "Parameters.h"
 #include "SimpleSynthSound.h"
 #include "SimpleSynthVoice.h"
@@ -204,7 +205,7 @@ public:
     bool savePresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
 
     // Members, in the order their construction depends on.
-    std::array<float, pallastra::numPartials> manualPartialGains {};
+    pallastra::PartialGains manualPartialGains {};
     bool useManualPartialGains = true;
 
     std::unique_ptr<PendingSpectrogram> pendingSpectrogram;

@@ -130,7 +130,7 @@ public:
     float* animationSpeed = nullptr;
     float partialWeight = 0.15f;
     float stereoSpread = 1.0f;
-    const float* manualGains = nullptr;
+    const std::atomic<float>* manualGains = nullptr;  // the processor's 32 gains
     bool useManualGains = false;
     float analogness = 0.0f;
     float noiseLevel = 0.0f;

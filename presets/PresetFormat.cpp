@@ -205,8 +205,8 @@ bool HalvornAudioProcessor::savePresetToFile (const juce::File& file, const juce
     object->setProperty ("category", category);
 
     juce::Array<juce::var> gains;
-    for (const auto gain : manualPartialGains)
-        gains.add (static_cast<double> (gain));
+    for (const auto& gain : manualPartialGains)
+        gains.add (static_cast<double> (gain.load (std::memory_order_relaxed)));
     object->setProperty ("manualPartialGains", gains);
     object->setProperty ("useManualPartialGains", useManualPartialGains);
 

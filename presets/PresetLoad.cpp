@@ -83,7 +83,7 @@ void HalvornAudioProcessor::applyPreset (const SynthPreset& preset, VoiceList vo
     currentPresetName = preset.name;
     parameterRefreshBlocks.store (2);
 
-    manualPartialGains = preset.manualPartialGains;
+    pallastra::copyGains (manualPartialGains, preset.manualPartialGains);
     {
         const std::lock_guard<std::mutex> gridLock (spectrogramBuffer.gridMutex);
         spectrogramBuffer.spectrum = preset.spectrum;

@@ -121,7 +121,7 @@ TEST_F (ExpandedPanels, OpeningTheWindowLeavesThePartialGainsBitForBit)
     gains[1] = 0.004f;
     gains[2] = 1.0f;
     gains[3] = 0.0f;
-    const auto before = gains;
+    const auto before = pallastra::loadGains (gains);
 
     openEditor();
     deliverPendingMessages();
@@ -132,7 +132,8 @@ TEST_F (ExpandedPanels, OpeningTheWindowLeavesThePartialGainsBitForBit)
         deliverPendingMessages();
     }
 
-    EXPECT_EQ (std::memcmp (before.data(), gains.data(), sizeof (before)), 0);
+    const auto after = pallastra::loadGains (gains);
+    EXPECT_EQ (std::memcmp (before.data(), after.data(), sizeof (before)), 0);
     EXPECT_EQ (gains[0], 0.98387f);
     // The faders show the gains at their own resolution.
     EXPECT_DOUBLE_EQ (mixer().faders[0]->getValue(), 0.98);

@@ -190,7 +190,7 @@ TEST_F (PresetMenu, SaveItemClicksTheSaveButton)
 TEST_F (PresetMenu, UserItemsLoadTheirFileAsItIsNowThroughTheGuardedReader)
 {
     // Load a factory sound first, then save a user preset with different gains and grid.
-    processor->manualPartialGains.fill (0.25f);
+    pallastra::fillGains (processor->manualPartialGains, 0.25f);
     processor->spectrogramBuffer.spectrum[pallastra::cellIndex (3, 4)] = 0.6875f;
     const auto file = addUserPreset ("Mine", "Keys");
     rescan();

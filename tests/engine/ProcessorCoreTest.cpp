@@ -30,7 +30,7 @@ TEST (ProcessorConstruction, FreshProcessorHoldsTheBlankSound)
         ASSERT_EQ (cell, 0.0f);
     for (auto cell : p.spectrogramBuffer.noiseSpectrum)
         ASSERT_EQ (cell, 0.0f);
-    for (auto gain : p.manualPartialGains)
+    for (const auto gain : pallastra::loadGains (p.manualPartialGains))
         EXPECT_EQ (gain, 0.5f);
     EXPECT_TRUE (p.spectrogramBuffer.undoStack.empty());
 

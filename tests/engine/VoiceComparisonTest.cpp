@@ -325,8 +325,8 @@ TEST (VoiceComparisonShared, VoicesSharingTheirGeneratorsMatchTheirReferences)
     paint (grid, 11);
     std::atomic<float> position { 0.0f };
     float speed = 0.003f;
-    std::array<float, numPartials> gains {};
-    gains.fill (0.5f);
+    PartialGains gains {};
+    fillGains (gains, 0.5f);
     VoiceSettings settings;
     everythingOn (settings);
     settings.noise = 0.0f;  // the second white noise is not drawn while a voice is idle

@@ -182,7 +182,7 @@ float ReferenceVoice::renderSample (const pallastra::Grid& spectrum, const palla
 
         if (useManualGains && manualGains != nullptr)
         {
-            const auto gain = manualGains[k];
+            const auto gain = manualGains[k].load();
             if (gain < 0.5f)
                 level = level * 2.0f * gain;
             else

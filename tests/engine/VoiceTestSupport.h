@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PartialGains.h"
 #include "engine/SimpleSynthVoice.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ struct VoiceSettings
 };
 
 // Writes the settings into a voice the way the block callback pushes them.
-inline void pushSettings (SimpleSynthVoice& voice, const VoiceSettings& s, double sampleRate, const float* manualGains)
+inline void pushSettings (SimpleSynthVoice& voice, const VoiceSettings& s, double sampleRate, const std::atomic<float>* manualGains)
 {
     const auto rate = static_cast<float> (sampleRate);
     voice.mono = s.mono;
@@ -78,7 +79,7 @@ struct VoiceRig
 {
     explicit VoiceRig (double rate = 48000.0) : sampleRate (rate)
     {
-        manualGains.fill (0.5f);
+        fillGains (manualGains, 0.5f);
         voice = std::make_unique<Voice> (&grid, &position, &speed);
         voice->setCurrentPlaybackSampleRate (sampleRate);
         voice->random.setSeed (20240601);
@@ -115,7 +116,7 @@ struct VoiceRig
     SpectrogramBuffer grid;
     std::atomic<float> position { 0.0f };
     float speed = 0.001f;
-    std::array<float, numPartials> manualGains {};
+    PartialGains manualGains {};
     VoiceSettings settings;
     SimpleSynthSound::Ptr sound { new SimpleSynthSound() };
     std::unique_ptr<Voice> voice;

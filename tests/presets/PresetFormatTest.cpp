@@ -48,7 +48,8 @@ protected:
     {
         EXPECT_EQ (std::memcmp (preset.spectrum.data(), processor->spectrogramBuffer.spectrum.data(), sizeof (pallastra::Grid)), 0);
         EXPECT_EQ (std::memcmp (preset.noiseSpectrum.data(), processor->spectrogramBuffer.noiseSpectrum.data(), sizeof (pallastra::Grid)), 0);
-        EXPECT_EQ (std::memcmp (preset.manualPartialGains.data(), processor->manualPartialGains.data(), sizeof (preset.manualPartialGains)), 0);
+        const auto gains = pallastra::loadGains (processor->manualPartialGains);
+        EXPECT_EQ (std::memcmp (preset.manualPartialGains.data(), gains.data(), sizeof (gains)), 0);
 
         preset.forEachParameter ([&] (Param p, const auto& field) {
             using Field = std::decay_t<decltype (field)>;

@@ -73,7 +73,7 @@ TEST_F (PresetLoad, TheBlankPresetClearsTheSoundAndSetsItsDefaults)
         const std::lock_guard<std::mutex> lock (processor->spectrogramBuffer.gridMutex);
         processor->spectrogramBuffer.noiseSpectrum.fill (0.25f);
     }
-    processor->manualPartialGains.fill (0.9f);
+    pallastra::fillGains (processor->manualPartialGains, 0.9f);
     processor->currentPresetName = "Something Else";
     set (Param::voiceCount, 7.0f);
     set (Param::attack, 1.5f);
@@ -95,7 +95,7 @@ TEST_F (PresetLoad, TheBlankPresetClearsTheSoundAndSetsItsDefaults)
     EXPECT_EQ (processor->baseWaveformRestoreTime.load(), 0u);
     EXPECT_FLOAT_EQ (raw (Param::masterGain), 6.0f);
     EXPECT_NEAR (raw (Param::attack), 0.01f, 1e-6f);
-    for (const auto g : processor->manualPartialGains)
+    for (const auto g : pallastra::loadGains (processor->manualPartialGains))
         EXPECT_EQ (g, 0.5f);
     for (int f = 0; f < pallastra::numFrames; f += 9)
         for (int k = 0; k < pallastra::numPartials; k += 5)
