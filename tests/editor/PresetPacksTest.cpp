@@ -15,7 +15,9 @@ struct Pack
 {
     Pack& add (const juce::String& name, const juce::MemoryBlock& data, int compression = 9)
     {
-        builder.addEntry (new juce::MemoryInputStream (data, true), compression, name, juce::Time::getCurrentTime());
+        // An empty block is not copied: the framework's copy hands memcpy a null pointer.
+        auto* stream = data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false) : new juce::MemoryInputStream (data, true);
+        builder.addEntry (stream, compression, name, juce::Time::getCurrentTime());
         return *this;
     }
 
