@@ -80,6 +80,39 @@ double baseWaveformValue (int waveform, double phase) noexcept
     }
 }
 
+// The draws of juce::Random::nextInt (a 48-bit linear congruential generator), four streams
+// side by side, each jumping four draws at a time, so the multiplications overlap; the random
+// object ends where count draws of its own would leave it.
+void fillRandomInts (juce::Random& random, int* out, int count) noexcept
+{
+    constexpr uint64_t multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
+    constexpr uint64_t multiplier2 = (multiplier * multiplier) & mask;
+    constexpr uint64_t multiplier4 = (multiplier2 * multiplier2) & mask;
+    constexpr uint64_t increment4 = (increment * (1 + multiplier + multiplier2 + ((multiplier2 * multiplier) & mask))) & mask;
+
+    auto seed = static_cast<uint64_t> (random.getSeed());
+    uint64_t streams[4];
+    for (auto& stream : streams)
+        stream = seed = (seed * multiplier + increment) & mask;
+
+    const auto whole = count / 4 * 4;
+    for (int n = 0; n < whole; n += 4)
+        for (size_t j = 0; j < 4; ++j)
+        {
+            out[n + static_cast<int> (j)] = static_cast<int> (streams[j] >> 16);
+            seed = streams[j];
+            streams[j] = (streams[j] * multiplier4 + increment4) & mask;
+        }
+    for (int n = whole; n < count; ++n)
+    {
+        const auto& stream = streams[static_cast<size_t> (n - whole)];
+        out[n] = static_cast<int> (stream >> 16);
+        seed = stream;
+    }
+    if (count > 0)
+        random.setSeed (static_cast<juce::int64> (seed));
+}
+
 int filterOutputType (TptFilter::Type type) noexcept
 {
     return type == TptFilter::Type::bandpass ? 1 : type == TptFilter::Type::highpass ? 2 : 0;
@@ -479,8 +512,9 @@ private:
         {
             v.currentFrequency = v.targetFrequency;
             const auto frequency = pitchRatio * v.targetFrequency;
-            std::fill (s.frequency, s.frequency + length, frequency);
-            std::fill (s.increment, s.increment + length, frequency * radiansPerHertz);
+            // Steady: only the first entries are read.
+            s.frequency[0] = frequency;
+            s.increment[0] = frequency * radiansPerHertz;
             steadyPitch = true;
         }
 
@@ -672,10 +706,7 @@ private:
             // One step for the chunk times the drift: its sums give the phase before each sample.
             const auto increment = s.increment[0];
             for (int n = 0; n < length; ++n)
-            {
-                s.step[n] = increment * drift[n];
                 s.accumulated[n] = increment * driftSums[n];
-            }
             s.accumulated[length] = increment * driftSums[length];
             lowestFrequency = s.frequency[0] * lowestDrift;
             highestFrequency = s.frequency[0] * highestDrift;
@@ -747,14 +778,27 @@ private:
         pace.rise = decay * (1.0 - share);
         pace.settleScale = share / (1.0 - pace.rise);
         pace.steps = length;
-        double risePower = 1.0, fallPower = 1.0;
-        for (int n = 0; n < length; ++n)
+        // Eight chains of powers side by side, each stepping by the eighth power, so the
+        // multiplications do not wait on each other.
+        double rises[laneGroup], falls[laneGroup];
+        rises[0] = pace.rise;
+        falls[0] = decay;
+        for (int j = 1; j < laneGroup; ++j)
         {
-            s.rise[n] = static_cast<float> (risePower *= pace.rise);
-            s.fall[n] = static_cast<float> (fallPower *= decay);
+            rises[j] = rises[j - 1] * pace.rise;
+            falls[j] = falls[j - 1] * decay;
         }
-        pace.risePower = risePower;
-        pace.fallPower = fallPower;
+        const auto riseStride = rises[laneGroup - 1], fallStride = falls[laneGroup - 1];
+        for (int n = 0; n < length; n += laneGroup)
+            for (int j = 0; j < laneGroup; ++j)
+            {
+                s.rise[n + j] = static_cast<float> (rises[j]);
+                s.fall[n + j] = static_cast<float> (falls[j]);
+                rises[j] *= riseStride;
+                falls[j] *= fallStride;
+            }
+        pace.risePower = std::pow (pace.rise, length);
+        pace.fallPower = std::pow (decay, length);
         paceSamples = length;
         return pace;
     }
@@ -1069,11 +1113,12 @@ private:
                         level = level * 0.98f + target * 0.02f;
                 }
                 const auto heard = levels != nullptr ? levels[j * numPartials + i] : level;
-                if (multiplier * s.frequency[n] * drift[n] >= halfRate)
+                const auto pitch = steadyPitch ? 0 : n;
+                if (multiplier * s.frequency[pitch] * drift[n] >= halfRate)
                     continue;
                 lfo = lfo * 0.995f + lfoSteps[k];
                 s.partials[n] += static_cast<float> (std::sin (phase) * heard * lfo);
-                phase += multiplier * s.step[n];
+                phase += multiplier * (steadyPitch ? s.increment[0] * drift[n] : s.step[n]);
             }
             phase = wrapPhase (phase);
         }
@@ -1177,12 +1222,17 @@ private:
     template <typename Shape>
     void renderBase (int length, Shape shape)
     {
+        // The phase loses whole turns as it passes 2 pi; a step is below pi, so one at a time.
         const auto start = voice.basePhase;
+        auto turns = 0.0;
         for (int n = 0; n < length; ++n)
         {
-            auto phase = start + s.accumulated[n];
-            if (phase > twoPi)
-                phase = wrapPhase (phase);
+            auto phase = start + s.accumulated[n] - turns;
+            while (phase > twoPi)
+            {
+                turns += twoPi;
+                phase -= twoPi;
+            }
             s.base[n] = static_cast<float> (shape (phase));
         }
         voice.basePhase = start + s.accumulated[length];
@@ -1208,7 +1258,7 @@ private:
 
         if (v.noiseLevel > 0.0f)
         {
-            v.random.fillBitsRandomly (s.randomBits, sizeof (int) * static_cast<size_t> (length));
+            fillRandomInts (v.random, s.randomBits, length);
             for (int n = 0; n < length; ++n)
             {
                 const auto uniform = static_cast<float> (static_cast<uint32_t> (s.randomBits[n]) >> 8) * (1.0f / 16777216.0f);
@@ -1318,28 +1368,30 @@ private:
             for (int n = 0; n < length; ++n)
                 s.voice[n] *= s.outputFade[n];
 
+        auto* left = buffer.getWritePointer (0, bufferStart);
+        auto* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1, bufferStart) : nullptr;
+
         // Pan gains: constant once the pan has settled.
         if (panSettled || s.pan[0] == s.pan[length - 1])
         {
             const auto angle = s.pan[0] * juce::MathConstants<float>::halfPi;
-            std::fill (s.left, s.left + length, std::cos (angle));
-            std::fill (s.right, s.right + length, std::sin (angle));
+            const auto leftGain = std::cos (angle), rightGain = std::sin (angle);
+            v.panGains = { leftGain, rightGain };
+            for (int n = 0; n < length; ++n)
+                left[n] += s.voice[n] * leftGain;
+            if (right != nullptr)
+                for (int n = 0; n < length; ++n)
+                    right[n] += s.voice[n] * rightGain;
+            return;
         }
-        else
-        {
-            kernel.panGains (s.pan, length, s.left, s.right);
-        }
-        v.panGains = { s.left[length - 1], s.right[length - 1] };
 
-        auto* left = buffer.getWritePointer (0, bufferStart);
+        kernel.panGains (s.pan, length, s.left, s.right);
+        v.panGains = { s.left[length - 1], s.right[length - 1] };
         for (int n = 0; n < length; ++n)
             left[n] += s.voice[n] * s.left[n];
-        if (buffer.getNumChannels() >= 2)
-        {
-            auto* right = buffer.getWritePointer (1, bufferStart);
+        if (right != nullptr)
             for (int n = 0; n < length; ++n)
                 right[n] += s.voice[n] * s.right[n];
-        }
     }
 
     //==============================================================================
