@@ -555,7 +555,7 @@ private:
     void runDrift (int length)
     {
         auto& v = voice;
-        SharedSignals::Drift key;
+        SharedSignals::DriftStart key;
         key.slowPhase = v.driftPhases[0];
         key.fastPhase = v.driftPhases[1];
         key.randomValue = v.driftRandom;
@@ -622,7 +622,7 @@ private:
         if (v.shared != nullptr)
         {
             auto& slot = v.shared->nextDriftSlot();
-            slot = key;
+            slot.start = key;
             slot.slowPhaseAfter = slow;
             slot.fastPhaseAfter = fast;
             slot.randomValueAfter = driftRandom;
@@ -642,7 +642,7 @@ private:
         auto& v = voice;
         auto& low = v.noiseLowPass;
         auto& high = v.noiseHighPass;
-        SharedSignals::Noise key;
+        SharedSignals::NoiseStart key;
         key.randomState = v.noiseRandomState;
         key.filterState = { low.s1, low.s2, high.s1, high.s2 };
         key.coefficients = { low.g, low.h, low.R2, high.g, high.h, high.R2 };
@@ -688,7 +688,7 @@ private:
         if (v.shared != nullptr)
         {
             auto& slot = v.shared->nextNoiseSlot();
-            slot = key;
+            slot.start = key;
             slot.randomStateAfter = noiseState;
             slot.filterStateAfter = { low.s1, low.s2, high.s1, high.s2 };
             std::copy (s.lowNoise, s.lowNoise + length, slot.low.begin());
@@ -772,12 +772,26 @@ private:
         if (paceSamples == length)
             return pace;
         const double decay = voice.partialDecayCoefficient;
+        paceSamples = length;
+
+        // Every voice with this decay shares the powers.
+        auto* shared = voice.shared != nullptr ? &voice.shared->levelPowers : nullptr;
+        if (shared != nullptr && shared->pace.fall == decay && shared->pace.steps == length)
+        {
+            pace = shared->pace;
+            risePowers = shared->rise.data();
+            fallPowers = shared->fall.data();
+            return pace;
+        }
+
         constexpr double share = 0.02f;
         pace.fall = decay;
         pace.share = share;
         pace.rise = decay * (1.0 - share);
         pace.settleScale = share / (1.0 - pace.rise);
         pace.steps = length;
+        auto* rise = shared != nullptr ? shared->rise.data() : s.rise;
+        auto* fall = shared != nullptr ? shared->fall.data() : s.fall;
         // Eight chains of powers side by side, each stepping by the eighth power, so the
         // multiplications do not wait on each other.
         double rises[laneGroup], falls[laneGroup];
@@ -792,14 +806,17 @@ private:
         for (int n = 0; n < length; n += laneGroup)
             for (int j = 0; j < laneGroup; ++j)
             {
-                s.rise[n + j] = static_cast<float> (rises[j]);
-                s.fall[n + j] = static_cast<float> (falls[j]);
+                rise[n + j] = static_cast<float> (rises[j]);
+                fall[n + j] = static_cast<float> (falls[j]);
                 rises[j] *= riseStride;
                 falls[j] *= fallStride;
             }
         pace.risePower = std::pow (pace.rise, length);
         pace.fallPower = std::pow (decay, length);
-        paceSamples = length;
+        risePowers = rise;
+        fallPowers = fall;
+        if (shared != nullptr)
+            shared->pace = pace;
         return pace;
     }
 
@@ -973,8 +990,8 @@ private:
             }
             else
             {
-                run.amplitude.rise = s.rise + from;
-                run.amplitude.fall = s.fall + from;
+                run.amplitude.rise = risePowers + from;
+                run.amplitude.fall = fallPowers + from;
                 run.amplitude.lfoDecay = lfoDecayTable.data() + from;
                 for (int i = 0; i < padded; ++i)
                     runSwitch[i] = bank.switchAt[i] - static_cast<float> (from);
@@ -1172,8 +1189,8 @@ private:
 
         for (int n = 0; n < length; ++n)
         {
-            const auto lowNow = static_cast<float> (low[0] + low[1] * s.rise[n] + low[2] * s.fall[n]);
-            const auto highNow = static_cast<float> (high[0] + high[1] * s.rise[n] + high[2] * s.fall[n]);
+            const auto lowNow = static_cast<float> (low[0] + low[1] * risePowers[n] + low[2] * fallPowers[n]);
+            const auto highNow = static_cast<float> (high[0] + high[1] * risePowers[n] + high[2] * fallPowers[n]);
             s.lowShare[n] = stepped ? s.lowShare[n] + lowNow : lowNow;
             s.highShare[n] = stepped ? s.highShare[n] + highNow : highNow;
         }
@@ -1618,6 +1635,8 @@ private:
     BankLanes bank;
     alignas (32) float runSwitch[numPartials] {};
     int chunkSamples = 0, currentRunEnd = 0, paceSamples = 0;
+    const float* risePowers = nullptr;
+    const float* fallPowers = nullptr;
     LevelPace pace;
     double highestMultiplier = 1.0, allowedBend = 0.0;
     int runLengthHint = 0;
@@ -1632,6 +1651,12 @@ void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
     const auto rate = getSampleRate();
     if (rate <= 0.0)
         return;
+
+    // The state a block reads (everything past the grid copies) lies in lines of its own that
+    // the other voices' blocks have pushed out of the cache: ask for them all at once, so that
+    // their fetches overlap instead of stalling one by one.
+    for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
+        _mm_prefetch (line, _MM_HINT_T0);
 
     const juce::ScopedNoDenormals noDenormals;
     pallastra::voice::BlockRenderer renderer (*this, rate);

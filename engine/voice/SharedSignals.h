@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LevelPaths.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +19,27 @@ inline constexpr int maxChunkLength = 256;
 // Audio thread only.
 struct SharedSignals
 {
-    struct Drift
+    // The state of the drift oscillators before a chunk (all of it enters the result).
+    struct DriftStart
     {
-        // The state before the chunk (all of it enters the result).
         float slowPhase = 0.0f, fastPhase = 0.0f, randomValue = 0.0f, analogness = -1.0f;
         float slowStep = 0.0f, fastStep = 0.0f;
         uint32_t randomState = 0;
         int length = 0;
 
-        // The state after it and the chunk's drift factors.
+        bool operator== (const DriftStart& other) const noexcept
+        {
+            return length == other.length && slowPhase == other.slowPhase && fastPhase == other.fastPhase
+                   && randomValue == other.randomValue && randomState == other.randomState && analogness == other.analogness
+                   && slowStep == other.slowStep && fastStep == other.fastStep;
+        }
+    };
+
+    struct Drift
+    {
+        DriftStart start;
+
+        // The state after the chunk and the chunk's drift factors.
         float slowPhaseAfter = 0.0f, fastPhaseAfter = 0.0f, randomValueAfter = 0.0f;
         uint32_t randomStateAfter = 0;
         int changes = 0;                           // samples at which the random value changed
@@ -35,17 +49,37 @@ struct SharedSignals
         double lowest = 1.0, highest = 1.0;
     };
 
-    struct Noise
+    // The state of the white noise and its filters before a chunk.
+    struct NoiseStart
     {
         uint32_t randomState = 0;
         std::array<float, 4> filterState {};   // low-pass s1, s2, high-pass s1, s2
         std::array<float, 6> coefficients {};  // g, h, R2 of each filter
         int length = 0;
 
+        bool operator== (const NoiseStart& other) const noexcept
+        {
+            return length == other.length && randomState == other.randomState && filterState == other.filterState
+                   && coefficients == other.coefficients;
+        }
+    };
+
+    struct Noise
+    {
+        NoiseStart start;
+
         uint32_t randomStateAfter = 0;
         std::array<float, 4> filterStateAfter {};
         std::array<float, maxChunkLength> low {}, high {};
     };
+
+    // The powers of the level smoothing's factors over a chunk, for one decay and length.
+    struct LevelPowers
+    {
+        LevelPace pace;
+        std::array<float, maxChunkLength> rise {}, fall {};  // after n + 1 steps
+    };
+    LevelPowers levelPowers {};
 
     // A few chunks' worth, for blocks longer than one chunk.
     static constexpr int slots = 8;
@@ -54,12 +88,10 @@ struct SharedSignals
     int nextDrift = 0, nextNoise = 0;
 
     // The latest entries first: the voices of a block follow each other.
-    const Drift* findDrift (const Drift& key) const noexcept
+    const Drift* findDrift (const DriftStart& start) const noexcept
     {
         for (int i = 1; i <= slots; ++i)
-            if (const auto& entry = drift[static_cast<size_t> ((nextDrift - i + slots) % slots)];entry.length == key.length && entry.slowPhase == key.slowPhase && entry.fastPhase == key.fastPhase
-                && entry.randomValue == key.randomValue && entry.randomState == key.randomState && entry.analogness == key.analogness
-                && entry.slowStep == key.slowStep && entry.fastStep == key.fastStep)
+            if (const auto& entry = drift[static_cast<size_t> ((nextDrift - i + slots) % slots)]; entry.start == start)
                 return &entry;
         return nullptr;
     }
@@ -71,11 +103,10 @@ struct SharedSignals
         return slot;
     }
 
-    const Noise* findNoise (const Noise& key) const noexcept
+    const Noise* findNoise (const NoiseStart& start) const noexcept
     {
         for (int i = 1; i <= slots; ++i)
-            if (const auto& entry = noise[static_cast<size_t> ((nextNoise - i + slots) % slots)];entry.length == key.length && entry.randomState == key.randomState && entry.filterState == key.filterState
-                && entry.coefficients == key.coefficients)
+            if (const auto& entry = noise[static_cast<size_t> ((nextNoise - i + slots) % slots)]; entry.start == start)
                 return &entry;
         return nullptr;
     }
