@@ -1187,10 +1187,18 @@ private:
             level = static_cast<float> (path.atEnd (chunkPace));
         }
 
+        const float lowParts[3] = { static_cast<float> (low[0]), static_cast<float> (low[1]), static_cast<float> (low[2]) };
+        const float highParts[3] = { static_cast<float> (high[0]), static_cast<float> (high[1]), static_cast<float> (high[2]) };
+        if (! stepped && lowParts[1] == 0.0f && lowParts[2] == 0.0f && highParts[1] == 0.0f && highParts[2] == 0.0f)
+        {
+            std::fill (s.lowShare, s.lowShare + length, lowParts[0]);
+            std::fill (s.highShare, s.highShare + length, highParts[0]);
+            return;
+        }
         for (int n = 0; n < length; ++n)
         {
-            const auto lowNow = static_cast<float> (low[0] + low[1] * risePowers[n] + low[2] * fallPowers[n]);
-            const auto highNow = static_cast<float> (high[0] + high[1] * risePowers[n] + high[2] * fallPowers[n]);
+            const auto lowNow = lowParts[0] + lowParts[1] * risePowers[n] + lowParts[2] * fallPowers[n];
+            const auto highNow = highParts[0] + highParts[1] * risePowers[n] + highParts[2] * fallPowers[n];
             s.lowShare[n] = stepped ? s.lowShare[n] + lowNow : lowNow;
             s.highShare[n] = stepped ? s.highShare[n] + highNow : highNow;
         }
@@ -1225,7 +1233,7 @@ private:
         auto& v = voice;
         switch (v.baseWaveform)
         {
-            case 1: renderBase (length, [] (double phase) { return phase * (1.0 / juce::MathConstants<double>::pi) - 1.0; }); break;
+            case 1: renderSaw (length); break;
             case 2: renderBase (length, [] (double phase) { return phase < juce::MathConstants<double>::pi ? 1.0 : -1.0; }); break;
             case 3: renderBase (length, [] (double phase) { return baseWaveformValue (3, phase); }); break;
             default:
@@ -1234,6 +1242,36 @@ private:
                     v.basePhase = wrapPhase (v.basePhase + s.accumulated[length]);
                 break;
         }
+    }
+
+    // The saw in stretches between whole turns of its phase, each a straight line of the
+    // accumulated steps.
+    void renderSaw (int length)
+    {
+        constexpr double pi = juce::MathConstants<double>::pi;
+        const auto start = voice.basePhase;
+        auto turns = 0.0;
+        for (int n = 0; n < length;)
+        {
+            // The phase loses a turn where it passes 2 pi; a step is below pi.
+            const auto limit = twoPi + turns - start;
+            auto end = n;
+            while (end < length && s.accumulated[end] <= limit)
+                ++end;
+            const auto offset = (start - turns) * (1.0 / pi) - 1.0;
+            for (int j = n; j < end; ++j)
+                s.base[j] = static_cast<float> (s.accumulated[j] * (1.0 / pi) + offset);
+            if (end < length)
+            {
+                turns += twoPi;
+                s.base[end] = static_cast<float> ((start + s.accumulated[end] - turns) * (1.0 / pi) - 1.0);
+                ++end;
+            }
+            n = end;
+        }
+        voice.basePhase = start + s.accumulated[length];
+        if (voice.basePhase > twoPi)
+            voice.basePhase = wrapPhase (voice.basePhase);
     }
 
     template <typename Shape>
@@ -1278,7 +1316,7 @@ private:
             fillRandomInts (v.random, s.randomBits, length);
             for (int n = 0; n < length; ++n)
             {
-                const auto uniform = static_cast<float> (static_cast<uint32_t> (s.randomBits[n]) >> 8) * (1.0f / 16777216.0f);
+                const auto uniform = static_cast<float> (static_cast<int> (static_cast<uint32_t> (s.randomBits[n]) >> 8)) * (1.0f / 16777216.0f);
                 s.mix[n] += v.noiseLevel * (2.0f * uniform - 1.0f);
             }
         }
@@ -1337,13 +1375,12 @@ private:
         float cutoffs[chunkLength / 8 + 1];
         int runs = 0;
         bool steady = true;
-        for (int n = 0; n < length; ++n)
-            if ((callOffset + n) % 8 == 0)
-            {
-                cutoffs[runs] = nextCutoff (s.filterEnvelope[n]);
-                steady = steady && cutoffs[runs] == filter.getCutoffFrequency();
-                ++runs;
-            }
+        for (int n = (8 - callOffset % 8) % 8; n < length; n += 8)
+        {
+            cutoffs[runs] = nextCutoff (s.filterEnvelope[n]);
+            steady = steady && cutoffs[runs] == filter.getCutoffFrequency();
+            ++runs;
+        }
 
         if (steady)
         {
@@ -1655,6 +1692,17 @@ void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
     // The state a block reads (everything past the grid copies) lies in lines of its own that
     // the other voices' blocks have pushed out of the cache: ask for them all at once, so that
     // their fetches overlap instead of stalling one by one.
+    {
+        // First the four grid rows the block plays (those of the copy it read last).
+        const auto copy = static_cast<size_t> (copyIndex.load (std::memory_order_relaxed));
+        const auto position = animMode == 2 ? voiceAnimationPosition : animationPosition->load (std::memory_order_relaxed);
+        const auto frame0 = std::clamp (static_cast<int> (position), 0, pallastra::numFrames - 1);
+        const auto frame1 = (frame0 + 1) % pallastra::numFrames;
+        for (const auto* grid : { &spectrumCopies[copy], &noiseCopies[copy] })
+            for (auto frame : { frame0, frame1 })
+                for (int cell = 0; cell < pallastra::numPartials; cell += 16)  // 64-byte lines
+                    _mm_prefetch (reinterpret_cast<const char*> (grid->data() + pallastra::cellIndex (frame, cell)), _MM_HINT_T0);
+    }
     for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
         _mm_prefetch (line, _MM_HINT_T0);
 
