@@ -1255,19 +1255,18 @@ private:
         {
             // The phase loses a turn where it passes 2 pi; a step is below pi.
             const auto limit = twoPi + turns - start;
-            auto end = n;
-            while (end < length && s.accumulated[end] <= limit)
-                ++end;
+            // The accumulated steps only grow: the first sample past the limit by bisection.
+            const auto end = static_cast<int> (std::upper_bound (s.accumulated + n, s.accumulated + length, limit) - s.accumulated);
             const auto offset = (start - turns) * (1.0 / pi) - 1.0;
             for (int j = n; j < end; ++j)
                 s.base[j] = static_cast<float> (s.accumulated[j] * (1.0 / pi) + offset);
+            n = end;
             if (end < length)
             {
                 turns += twoPi;
                 s.base[end] = static_cast<float> ((start + s.accumulated[end] - turns) * (1.0 / pi) - 1.0);
-                ++end;
+                ++n;
             }
-            n = end;
         }
         voice.basePhase = start + s.accumulated[length];
         if (voice.basePhase > twoPi)
