@@ -13,8 +13,10 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 find_program(PALLASTRA_CCACHE ccache)
 if(PALLASTRA_CCACHE)
     # The framework's core stamps __DATE__/__TIME__; without the sloppiness every build misses
-    # the cache. The base folder lets checkouts in different places share cached objects.
-    set(_ccache_env CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+    # the cache. The base folder lets checkouts in different places share cached objects, and
+    # leaving the build folder out of the hash lets the sanitizer builds (with debug info) share
+    # them too.
+    set(_ccache_env CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1)
     set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${PALLASTRA_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${PALLASTRA_CCACHE})
 endif()
