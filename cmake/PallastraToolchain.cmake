@@ -74,3 +74,14 @@ function(pallastra_precompile_headers target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
     pallastra_skip_precompiled_headers_for_framework(${target})
 endfunction()
+
+# Executables of the shared code share the tests' precompiled header (same flags), so the
+# framework headers are compiled once for all of them; without the tests each compiles its own.
+function(pallastra_share_test_headers target)
+    if(TARGET pallastra_tests)
+        target_precompile_headers(${target} REUSE_FROM pallastra_tests)
+        pallastra_skip_precompiled_headers_for_framework(${target})
+    else()
+        pallastra_precompile_headers(${target} ${PALLASTRA_FRAMEWORK_HEADERS})
+    endif()
+endfunction()
