@@ -51,9 +51,11 @@ else()
 endif()
 set_source_files_properties("${PROJECT_SOURCE_DIR}/engine/voice/VoiceKernelsWide.cpp"
     TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "${_wide_kernel_flags}")
-# The wide kernels take no precompiled header: the framework's inline functions compiled there
-# with AVX2 could be the copy the linker keeps for every caller.
+# The kernels take no precompiled header: the framework's inline functions compiled with AVX2
+# in the wide one could be the copy the linker keeps for every caller, and both stay free of
+# the framework's static initialisers.
 set_source_files_properties("${PROJECT_SOURCE_DIR}/engine/voice/VoiceKernelsWide.cpp"
+    "${PROJECT_SOURCE_DIR}/engine/voice/VoiceKernelsBaseline.cpp"
     TARGET_DIRECTORY Pallastra PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 pallastra_precompile_headers(Pallastra ${PALLASTRA_FRAMEWORK_HEADERS})
 target_include_directories(Pallastra PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -75,13 +75,21 @@ function(pallastra_precompile_headers target)
     pallastra_skip_precompiled_headers_for_framework(${target})
 endfunction()
 
-# Executables of the shared code share the tests' precompiled header (same flags), so the
-# framework headers are compiled once for all of them; without the tests each compiles its own.
+# Executables of the shared code share one precompiled header per set of flags (GCC takes one
+# only with the same defines): the tests' serves the window tests; the first of the benchmarks
+# and tools compiles one for the others.
 function(pallastra_share_test_headers target)
-    if(TARGET pallastra_tests)
-        target_precompile_headers(${target} REUSE_FROM pallastra_tests)
+    target_precompile_headers(${target} REUSE_FROM pallastra_tests)
+    pallastra_skip_precompiled_headers_for_framework(${target})
+endfunction()
+
+function(pallastra_share_tool_headers target)
+    get_property(_owner GLOBAL PROPERTY PALLASTRA_TOOL_HEADERS_OWNER)
+    if(_owner)
+        target_precompile_headers(${target} REUSE_FROM ${_owner})
         pallastra_skip_precompiled_headers_for_framework(${target})
     else()
         pallastra_precompile_headers(${target} ${PALLASTRA_FRAMEWORK_HEADERS})
+        set_property(GLOBAL PROPERTY PALLASTRA_TOOL_HEADERS_OWNER ${target})
     endif()
 endfunction()
