@@ -462,7 +462,12 @@ void HalvornAudioProcessorEditor::drawGlowDisplay (juce::Graphics& g, juce::Rect
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
+    paintGlowText (g, area, text, displayFont, 8.0f * scale, 8.0f * scale + 2.0f);
+}
 
+void HalvornAudioProcessorEditor::paintGlowText (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                                                 const juce::Font& font, float textHeight, float haloHeight)
+{
     auto& random = juce::Random::getSystemRandom();
 
     g.setColour (juce::Colours::black);
@@ -473,13 +478,14 @@ void HalvornAudioProcessorEditor::drawGlowDisplay (juce::Graphics& g, juce::Rect
     for (auto i = area.getY(); i < area.getBottom(); i += 2)
         g.fillRect (area.getX(), i, area.getWidth(), 1);
 
-    // A wide faint halo, a tight glow of eight shifted copies, then the text itself.
+    // A wide faint halo, a tight glow of eight shifted copies, then the text itself; the glow
+    // flickers from paint to paint.
     g.setColour (juce::Colours::white);
     g.setOpacity (0.10f + 0.05f * random.nextFloat());
-    g.setFont (displayFont.withHeight (8.0f * scale + 2.0f));
+    g.setFont (font.withHeight (haloHeight));
     g.drawText (text, area, juce::Justification::centred, true);
 
-    g.setFont (displayFont.withHeight (8.0f * scale));
+    g.setFont (font.withHeight (textHeight));
     g.setOpacity (0.15f + 0.05f * random.nextFloat());
     static constexpr std::array<std::pair<int, int>, 8> glowOffsets { { { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, -1 },
                                                                         { 0, 1 }, { 1, -1 }, { 1, 0 }, { 1, 1 } } };

@@ -206,6 +206,9 @@ private:
 
     void updateScaledSkin();
     void drawGlowDisplay (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, float scale) const;
+    // The black, scan-lined display with glowing text that the displays of both windows share.
+    static void paintGlowText (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, const juce::Font& font,
+                               float textHeight, float haloHeight);
     void drawBaseWaveformLabel (juce::Graphics&, float scale) const;
     void drawFilterTypeDisplay (juce::Graphics&, float scale) const;
     float currentScale() const;

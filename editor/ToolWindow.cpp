@@ -102,38 +102,11 @@ void HalvornAudioProcessorEditor::ClickableTextDisplay::mouseDown (const juce::M
 
 void HalvornAudioProcessorEditor::ClickableTextDisplay::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds();
-    g.fillAll (juce::Colours::black);
-
-    // Scan lines, every other pixel row.
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x66)));
-    for (int y = 0; y < getHeight(); y += 2)
-        g.fillRect (0, y, getWidth(), 1);
-
     // Inside the editor the pixel font; the tool window is a desktop window of its own, so
     // there the framework's font shows.
     const auto* editor = findParentComponentOfClass<HalvornAudioProcessorEditor>();
     const auto font = editor != nullptr ? editor->displayFont : juce::Font (10.0f);
-
-    auto& random = juce::Random::getSystemRandom();
-
-    // A faint wide halo, a tight glow of eight shifted copies, then the text itself; the glow
-    // flickers from paint to paint.
-    g.setColour (juce::Colours::white);
-    g.setOpacity (0.1f + 0.05f * random.nextFloat());
-    g.setFont (font.withHeight (12.0f));
-    g.drawText (text, area, juce::Justification::centred, true);
-
-    g.setFont (font.withHeight (10.0f));
-    g.setOpacity (0.15f + 0.05f * random.nextFloat());
-    static constexpr std::array<std::pair<int, int>, 8> glowOffsets { { { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, -1 },
-                                                                        { 0, 1 }, { 1, -1 }, { 1, 0 }, { 1, 1 } } };
-    for (const auto& [dx, dy] : glowOffsets)
-        g.drawText (text, area.translated (dx, dy), juce::Justification::centred, true);
-
-    g.setOpacity (1.0f);
-    g.setColour (juce::Colours::white);
-    g.drawText (text, area, juce::Justification::centred, true);
+    paintGlowText (g, getLocalBounds(), text, font, 10.0f, 12.0f);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "helpers/EditorFixture.h"
+#include "helpers/ImageFixtures.h"
 
 #include "editor/EditorLayout.h"
 
@@ -198,11 +199,7 @@ TEST_F (EditorWindow, WritesSnapshotsForReview)
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         EXPECT_EQ (image.getWidth(), editor->getWidth());
         EXPECT_EQ (image.getHeight(), editor->getHeight());
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        EXPECT_TRUE (pallastra::test::images::writePng (folder.getChildFile (name), image));
         return image;
     };
 

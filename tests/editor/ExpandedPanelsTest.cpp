@@ -1,4 +1,5 @@
 #include "helpers/EditorFixture.h"
+#include "helpers/ImageFixtures.h"
 #include "helpers/MessagePump.h"
 #include "helpers/MouseEvents.h"
 
@@ -380,11 +381,7 @@ TEST_F (ExpandedPanels, WritesASnapshotForReview)
     const juce::File folder (PALLASTRA_SNAPSHOT_DIR);
     ASSERT_TRUE (folder.createDirectory());
     const auto write = [&folder] (const juce::Image& picture, const char* name) {
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+        EXPECT_TRUE (pallastra::test::images::writePng (folder.getChildFile (name), picture));
     };
     write (image, "editor-expanded-panels.png");
 

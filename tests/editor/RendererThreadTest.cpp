@@ -1,4 +1,5 @@
 #include "helpers/CanvasFixture.h"
+#include "helpers/ImageFixtures.h"
 #include "helpers/MessagePump.h"
 #include "helpers/PictureReference.h"
 
@@ -194,11 +195,7 @@ TEST_F (RendererThread, WritesCanvasSnapshotsForReview)
         editor->setSize (width, juce::roundToInt (width * 633.0 / 1126.0));
         ASSERT_TRUE (waitForPictures (2));
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        EXPECT_TRUE (pallastra::test::images::writePng (folder.getChildFile (name), image));
     }
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "helpers/EditorFixture.h"
+#include "helpers/ImageFixtures.h"
 #include "helpers/MessagePump.h"
 #include "helpers/MouseEvents.h"
 
@@ -260,11 +261,7 @@ TEST_F (ToolWindowPanel, WritesSnapshotsAndShowsANoticeWithoutItsPicture)
     ASSERT_TRUE (folder.createDirectory());
     const auto snapshot = [this, &folder] (const char* name) {
         const auto image = popup->createComponentSnapshot (popup->getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        EXPECT_TRUE (pallastra::test::images::writePng (folder.getChildFile (name), image));
         return image;
     };
 

@@ -235,6 +235,12 @@ inline bool write (const juce::File& file, const juce::Image& picture, juce::Ima
     return out.openedOk() && format.writeImageToStream (picture, out);
 }
 
+inline bool writePng (const juce::File& file, const juce::Image& picture)
+{
+    juce::PNGImageFormat png;
+    return write (file, picture, png);
+}
+
 // 128 x 32 pixels, every one different; pure blue top left, mid grey bottom right.
 inline juce::Image gridSizedPicture()
 {

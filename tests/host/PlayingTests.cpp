@@ -103,16 +103,6 @@ void paintGrid (juce::AudioPluginInstance& plugin, float gain)
     applyState (plugin, state);
 }
 
-// The first block asks for the voices to be rebuilt, which the plug-in's timer does on its
-// message thread a moment later; playing starts after it, so that runs can be compared.
-void warmUp (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
-    juce::Thread::sleep (400);
-}
-
 struct Take
 {
     std::vector<float> left, right;
