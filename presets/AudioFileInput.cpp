@@ -103,7 +103,7 @@ bool xmlPayloadIsShallow (ChunkReader& in, int64 start, uint32 size)
     std::vector<char> text (size);
     if (size > 0 && ! in.read (start, text.data(), static_cast<int> (size)))
         return false;
-    return hoststate::xmlNestingWithin (text.data(), text.size(), hoststate::maxXmlNesting);
+    return hoststate::xmlIsSafeToParse (text.data(), text.size(), hoststate::maxXmlNesting);
 }
 
 // Sub-chunks of an "adtl" list must lie within the file as well.

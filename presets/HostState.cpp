@@ -29,7 +29,7 @@ size_t skipPast (const char* text, size_t length, size_t pos, const char* termin
 }
 }  // namespace
 
-bool xmlNestingWithin (const char* text, size_t length, int maxDepth)
+bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth)
 {
     int depth = 0;
     size_t pos = 0;
@@ -47,7 +47,11 @@ bool xmlNestingWithin (const char* text, size_t length, int maxDepth)
         else if (startsWith (text, length, pos, "<![CDATA["))
             pos = skipPast (text, length, pos + 9, "]]>");
         else if (startsWith (text, length, pos, "<?"))
+        {
+            if (depth > 0)
+                return false;
             pos = skipPast (text, length, pos + 2, "?>");
+        }
         else if (startsWith (text, length, pos, "<!"))
             pos = skipPast (text, length, pos + 2, ">");
         else if (startsWith (text, length, pos, "</"))
@@ -99,7 +103,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
         return {};
 
     const auto textLength = static_cast<size_t> (juce::jmin (storedLength, sizeInBytes - 8));
-    if (textLength > maxXmlTextBytes || ! xmlNestingWithin (bytes + 8, textLength, maxXmlNesting))
+    if (textLength > maxXmlTextBytes || ! xmlIsSafeToParse (bytes + 8, textLength, maxXmlNesting))
         return {};
 
     return juce::parseXML (outsideinput::textFromBytes (bytes + 8, textLength));

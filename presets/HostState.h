@@ -18,8 +18,10 @@ inline constexpr int maxXmlNesting = outsideinput::maxNesting;
 // Bytes of one grid's raw memory.
 inline constexpr int gridBytes = numCells * static_cast<int> (sizeof (float));
 
-// True when no element of the text nests deeper than maxDepth.
-bool xmlNestingWithin (const char* text, size_t length, int maxDepth);
+// True when the framework's XML parser can read the text safely: no element nests deeper than
+// maxDepth (the parser recurses), and no processing instruction stands inside an element (the
+// parser loops for ever when text follows one there).
+bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth);
 
 // The XML inside a binary-XML blob, or nothing when the blob is not a readable state.
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);

@@ -191,6 +191,8 @@ TEST_F (HostStateTest, DamagedBlobsChangeOnlyWhatTheyCanCarry)
         { "not xml", [] (auto&, auto&) { return wrap ("this is not xml"); }, Outcome::ignored },
         { "deep nesting", [] (auto&, auto& xml) {
               return wrap (xml.replace ("<SPECTROGRAM_DATA", juce::String::repeatedString ("<a>", 100000) + "<SPECTROGRAM_DATA")); }, Outcome::ignored },
+        { "instruction followed by text inside an element", [] (auto&, auto& xml) {
+              return wrap (xml.replace ("<SPECTROGRAM_DATA", "<?x?>text<SPECTROGRAM_DATA")); }, Outcome::ignored },
         { "oversized text", [] (auto&, auto& xml) {
               return wrap (xml.replace ("<SPECTROGRAM_DATA", "<pad v=\"" + juce::String::repeatedString ("x", 5 * 1024 * 1024) + "\"/><SPECTROGRAM_DATA")); }, Outcome::ignored },
         { "malformed UTF-8 at the end of the text", [] (auto&, auto&) {
@@ -289,20 +291,22 @@ TEST_F (HostStateTest, NonFiniteValuesNeverReachTheSound)
     EXPECT_EQ (restored[3], 1.5f);
 }
 
-TEST (XmlNestingGuard, CountsOnlyRealElements)
+TEST (XmlGuard, CountsOnlyRealElementsAndRefusesInstructionsInsideThem)
 {
     const struct
     {
         const char* text;
         int limit;
-        bool within;
+        bool safe;
     } cases[] = {
         { "<a><b><c/></b></a>", 3, true },
         { "<a><b><c></c></b></a>", 2, false },
         { "<?xml version=\"1.0\"?><a x=\"<b>/>\"><!-- <c><d><e> --><![CDATA[<f><g>]]></a>", 1, true },
         { "<a>", 0, false },
+        { "<a><b/><?x?>text</a>", 8, false },
+        { "<a/><?x?>", 8, true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (pallastra::hoststate::xmlNestingWithin (c.text, std::strlen (c.text), c.limit), c.within) << c.text;
+        EXPECT_EQ (pallastra::hoststate::xmlIsSafeToParse (c.text, std::strlen (c.text), c.limit), c.safe) << c.text;
 }
 }  // namespace
