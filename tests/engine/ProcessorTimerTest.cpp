@@ -8,26 +8,9 @@ using pallastra::test::fakeMilliseconds;
 
 namespace
 {
-class ProcessorTimer : public pallastra::test::PlayingFixture
+class ProcessorTimer : public pallastra::test::CountingChangesFixture
 {
 protected:
-    void SetUp() override
-    {
-        PlayingFixture::SetUp();
-        processor->addChangeListener (&changes);
-    }
-    void TearDown() override
-    {
-        processor->removeChangeListener (&changes);
-        PlayingFixture::TearDown();
-    }
-
-    int deliveredChanges()
-    {
-        pallastra::test::deliverPendingMessages();
-        return changes.count;
-    }
-
     void paintCell (int frame, int partial, float gain, float noise)
     {
         const std::lock_guard<std::mutex> lock (processor->spectrogramBuffer.gridMutex);
@@ -41,7 +24,6 @@ protected:
         return processor->spectrogramBuffer.spectrum[static_cast<size_t> (pallastra::cellIndex (frame, partial))];
     }
 
-    pallastra::test::ChangeCounter changes;
 };
 
 TEST_F (ProcessorTimer, TheRebuildMakesTheVoiceCountThatMonoAndTheChoiceSelect)

@@ -155,4 +155,28 @@ protected:
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer hostMidi;
 };
+
+// A playing processor whose change broadcasts are counted once delivered.
+class CountingChangesFixture : public PlayingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayingFixture::SetUp();
+        processor->addChangeListener (&changes);
+    }
+    void TearDown() override
+    {
+        processor->removeChangeListener (&changes);
+        PlayingFixture::TearDown();
+    }
+
+    int deliveredChanges()
+    {
+        deliverPendingMessages();
+        return changes.count;
+    }
+
+    ChangeCounter changes;
+};
 }  // namespace pallastra::test

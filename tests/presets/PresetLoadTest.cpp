@@ -13,26 +13,9 @@ using pallastra::test::fakeMilliseconds;
 
 namespace
 {
-class PresetLoad : public pallastra::test::PlayingFixture
+class PresetLoad : public pallastra::test::CountingChangesFixture
 {
 protected:
-    void SetUp() override
-    {
-        PlayingFixture::SetUp();
-        processor->addChangeListener (&changes);
-    }
-    void TearDown() override
-    {
-        processor->removeChangeListener (&changes);
-        PlayingFixture::TearDown();
-    }
-
-    int deliveredChanges()
-    {
-        pallastra::test::deliverPendingMessages();
-        return changes.count;
-    }
-
     static SynthPreset preset (const juce::String& name = "Test")
     {
         auto p = pallastra::presetlists::blankPreset();
@@ -61,7 +44,6 @@ protected:
         return p != nullptr ? p->paramID : juce::String();
     }
 
-    pallastra::test::ChangeCounter changes;
 };
 
 // Everything the blank preset replaces was something else before.
