@@ -27,10 +27,39 @@ size_t skipPast (const char* text, size_t length, size_t pos, const char* termin
             return pos + n;
     return length;
 }
+
+// Where the prolog's processing instructions (and the whitespace around them) end.
+size_t prologEnd (const char* text, size_t length)
+{
+    size_t pos = 0;
+    for (;;)
+    {
+        while (pos < length && juce::CharacterFunctions::isWhitespace (text[pos]))
+            ++pos;
+        if (! startsWith (text, length, pos, "<?"))
+            return pos;
+        pos = skipPast (text, length, pos + 2, "?>");
+    }
+}
+
+// True when "<?" appears at or after pos.
+bool holdsInstructionFrom (const char* text, size_t length, size_t pos)
+{
+    for (; pos + 1 < length; ++pos)
+        if (text[pos] == '<' && text[pos + 1] == '?')
+            return true;
+    return false;
+}
 }  // namespace
 
 bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth)
 {
+    // The parser loops for ever when text follows a processing instruction inside an element,
+    // and attribute text it reads differently from the walk below can hide one there: only the
+    // prolog may hold instructions.
+    if (holdsInstructionFrom (text, length, prologEnd (text, length)))
+        return false;
+
     int depth = 0;
     size_t pos = 0;
 
@@ -47,11 +76,7 @@ bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth)
         else if (startsWith (text, length, pos, "<![CDATA["))
             pos = skipPast (text, length, pos + 9, "]]>");
         else if (startsWith (text, length, pos, "<?"))
-        {
-            if (depth > 0)
-                return false;
             pos = skipPast (text, length, pos + 2, "?>");
-        }
         else if (startsWith (text, length, pos, "<!"))
             pos = skipPast (text, length, pos + 2, ">");
         else if (startsWith (text, length, pos, "</"))

@@ -19,8 +19,8 @@ inline constexpr int maxXmlNesting = outsideinput::maxNesting;
 inline constexpr int gridBytes = numCells * static_cast<int> (sizeof (float));
 
 // True when the framework's XML parser can read the text safely: no element nests deeper than
-// maxDepth (the parser recurses), and no processing instruction stands inside an element (the
-// parser loops for ever when text follows one there).
+// maxDepth (the parser recurses), and no processing instruction stands after the prolog (the
+// parser loops for ever when text follows one inside an element).
 bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth);
 
 // The XML inside a binary-XML blob, or nothing when the blob is not a readable state.

@@ -304,7 +304,9 @@ TEST (XmlGuard, CountsOnlyRealElementsAndRefusesInstructionsInsideThem)
         { "<?xml version=\"1.0\"?><a x=\"<b>/>\"><!-- <c><d><e> --><![CDATA[<f><g>]]></a>", 1, true },
         { "<a>", 0, false },
         { "<a><b/><?x?>text</a>", 8, false },
-        { "<a/><?x?>", 8, true },
+        { "<a/><?x?>", 8, false },
+        { "<a b='x><?y?>z</a>", 8, false },
+        { "  <?xml version=\"1.0\"?> <?other?>\n<a/>", 8, true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (pallastra::hoststate::xmlIsSafeToParse (c.text, std::strlen (c.text), c.limit), c.safe) << c.text;
