@@ -197,6 +197,27 @@ private:
     PartialTableCache tableCache;
     pallastra::voice::LevelPace idlePace;
 
+    // Levels that have settled under targets that have not moved since stay where they are:
+    // the render keeps what it derived from them instead of deriving it again each chunk.
+    struct SettledLevels
+    {
+        bool valid = false;
+        float decay = -1.0f;
+        pallastra::PartialArray targets {}, levels {};
+        pallastra::PartialArray settle {};  // partials: where each level settles
+        float lowShare = 0.0f, highShare = 0.0f;  // noise: the two shares they give
+    };
+    SettledLevels settledPartials, settledNoise;
+
+    // The pitch factor of the LFO and the wheel, and the fixed pitch, for the values they came from.
+    struct PitchCache
+    {
+        float lfoPitch = -1.0f;
+        int wheel = -1, mode = -1, octaveShift = 0;
+        double ratio = 1.0, fixedFrequency = 0.0;
+    };
+    PitchCache pitchCache;
+
     // The noise filters stepped eight samples at a time (fixed once the rate is known), and
     // the voice filter's block form for the coefficients it was last computed for.
     pallastra::voice::FilterBlockForm noiseLowForm {}, noiseHighForm {}, voiceFilterForm {};

@@ -222,11 +222,22 @@ private:
         if (voice.voiceFilter.getResonance() != voice.filterResonance)
             voice.voiceFilter.setResonance (voice.filterResonance);
 
-        const auto span = voice.performanceMode == 0 ? 4.0 : 72.0;
-        const auto bend = static_cast<double> (voice.pitchWheel) * span / 16383.0 - span / 2.0;
-        pitchRatio = std::pow (2.0, (2.0 * voice.lfoPitch + bend) / 12.0);
-        const auto fixedNote = std::clamp (60 + 12 * voice.octaveShift, 0, 127);
-        fixedFrequency = pitchRatio * 440.0 * std::pow (2.0, (fixedNote - 69) / 12.0);
+        auto& pitch = voice.pitchCache;
+        if (pitch.lfoPitch != voice.lfoPitch || pitch.wheel != voice.pitchWheel || pitch.mode != voice.performanceMode
+            || pitch.octaveShift != voice.octaveShift)
+        {
+            const auto span = voice.performanceMode == 0 ? 4.0 : 72.0;
+            const auto bend = static_cast<double> (voice.pitchWheel) * span / 16383.0 - span / 2.0;
+            pitch.ratio = std::pow (2.0, (2.0 * voice.lfoPitch + bend) / 12.0);
+            const auto fixedNote = std::clamp (60 + 12 * voice.octaveShift, 0, 127);
+            pitch.fixedFrequency = pitch.ratio * 440.0 * std::pow (2.0, (fixedNote - 69) / 12.0);
+            pitch.lfoPitch = voice.lfoPitch;
+            pitch.wheel = voice.pitchWheel;
+            pitch.mode = voice.performanceMode;
+            pitch.octaveShift = voice.octaveShift;
+        }
+        pitchRatio = pitch.ratio;
+        fixedFrequency = pitch.fixedFrequency;
 
         slowDriftStep = static_cast<float> (twoPi * 0.1 / sampleRate);
         fastDriftStep = static_cast<float> (twoPi * 15.0 / sampleRate);
@@ -823,30 +834,12 @@ private:
     // Levels that follow their paths; the sine bank evaluates the amplitudes itself.
     void renderPartialsInClosedForm (int length)
     {
-        auto& v = voice;
         const auto& chunkPace = ordinaryPace (length);
 
         // The crossing partials step their own levels; the others follow their paths.
         renderCrossingPartials (length, nullptr);
-
-        bank.kind = BankAmplitudes::settled;
-        for (int i = 0; i < lanes.crossingBegin(); ++i)
-        {
-            const auto k = static_cast<size_t> (lanes.lane[i]);
-            const auto path = levelPath (v.partialLevels[k], partialTargets[k], chunkPace);
-            if (i < lanes.sines)
-            {
-                bank.rest[i] = static_cast<float> (path.rises ? path.settle : 0.0);
-                bank.rising[i] = static_cast<float> (path.rises ? path.gap : 0.0);
-                bank.falling[i] = static_cast<float> (path.falling);
-                bank.switchAt[i] = path.rises ? static_cast<float> (path.switchStep - 1) : static_cast<float> (chunkLength);
-                if (! path.isSettled())
-                    bank.kind = std::max (bank.kind, BankAmplitudes::moving);
-                if (path.rises && path.switchStep > 0)
-                    bank.kind = BankAmplitudes::switching;
-            }
-            v.partialLevels[k] = static_cast<float> (path.atEnd (chunkPace));
-        }
+        if (! reuseSettledPartials())
+            followPartialPaths (chunkPace);
         // Moving banks add the falling term to the rising one: keep it for falling lanes only.
         if (bank.kind == BankAmplitudes::moving)
             for (int i = 0; i < lanes.sines; ++i)
@@ -863,6 +856,65 @@ private:
         amplitudes.lfoTarget = bank.lfoTarget;
         amplitudes.lfoGap = bank.lfoGap;
         renderBankRuns (0, length, amplitudes);
+    }
+
+    // The level paths of the partials that do not cross half the sample rate; where they all
+    // came to rest, kept for the chunks that follow.
+    void followPartialPaths (const LevelPace& chunkPace)
+    {
+        auto& v = voice;
+        auto& settled = v.settledPartials;
+        bool allSettled = lanes.crossing == 0;
+        bank.kind = BankAmplitudes::settled;
+        for (int i = 0; i < lanes.crossingBegin(); ++i)
+        {
+            const auto k = static_cast<size_t> (lanes.lane[i]);
+            const auto path = levelPath (v.partialLevels[k], partialTargets[k], chunkPace);
+            allSettled = allSettled && isAtRest (path, v.partialLevels[k], partialTargets[k]);
+            settled.settle[k] = static_cast<float> (path.rises ? path.settle : 0.0);
+            if (i < lanes.sines)
+            {
+                bank.rest[i] = settled.settle[k];
+                bank.rising[i] = static_cast<float> (path.rises ? path.gap : 0.0);
+                bank.falling[i] = static_cast<float> (path.falling);
+                bank.switchAt[i] = path.rises ? static_cast<float> (path.switchStep - 1) : static_cast<float> (chunkLength);
+                if (! path.isSettled())
+                    bank.kind = std::max (bank.kind, BankAmplitudes::moving);
+                if (path.rises && path.switchStep > 0)
+                    bank.kind = BankAmplitudes::switching;
+            }
+            v.partialLevels[k] = static_cast<float> (path.atEnd (chunkPace));
+        }
+
+        settled.valid = allSettled;
+        if (allSettled)
+        {
+            settled.decay = v.partialDecayCoefficient;
+            settled.levels = v.partialLevels;
+            std::copy (partialTargets, partialTargets + numPartials, settled.targets.begin());
+        }
+    }
+
+    // Levels at rest under the targets they came to rest at stay there: the bank's terms are
+    // those of the chunk before.
+    bool reuseSettledPartials() noexcept
+    {
+        const auto& v = voice;
+        const auto& settled = v.settledPartials;
+        if (! settled.valid || lanes.crossing != 0 || settled.decay != v.partialDecayCoefficient || settled.levels != v.partialLevels
+            || ! sameCells (settled.targets, partialTargets))
+            return false;
+
+        bank.kind = BankAmplitudes::settled;
+        for (int i = 0; i < lanes.sines; ++i)
+        {
+            const auto k = static_cast<size_t> (lanes.lane[i]);
+            bank.rest[i] = settled.settle[k];
+            bank.rising[i] = 0.0f;
+            bank.falling[i] = v.partialLevels[k];
+            bank.switchAt[i] = settled.settle[k] != 0.0f ? -1.0f : static_cast<float> (chunkLength);  // rests where it rose to, or at zero
+        }
+        return true;
     }
 
     // Levels stepped sample by sample: in animation mode 2 (the frame moves every sample) and
@@ -1142,17 +1194,44 @@ private:
     }
 
     //==============================================================================
+    static bool sameCells (const pallastra::PartialArray& kept, const float* cells) noexcept
+    {
+        return std::equal (kept.begin(), kept.end(), cells);
+    }
+
+    // A level that no step moves any more: settled where it rises to, or at zero with nothing
+    // to rise to.
+    static bool isAtRest (const LevelPath& path, float level, float target) noexcept
+    {
+        return path.isSettled() ? static_cast<float> (path.settle) == level : (level == 0.0f && target <= 0.0f);
+    }
+
+    void setConstantShares (float low, float high) noexcept
+    {
+        constantShares = true;
+        lowShareValue = low;
+        highShareValue = high;
+    }
+
     // Noise cells: with the frame standing still, the shares follow the cells' paths.
     void smoothNoise (int length)
     {
+        constantShares = false;
         if (voice.animMode == 2)
             return;  // stepped with the partials
         auto& v = voice;
         const auto decay = v.partialDecayCoefficient;
+        auto& settled = v.settledNoise;
+        if (settled.valid && settled.decay == decay && settled.levels == v.noiseLevels && sameCells (settled.targets, noiseTargets))
+        {
+            setConstantShares (settled.lowShare, settled.highShare);
+            return;
+        }
+        settled.valid = false;
         const auto& chunkPace = ordinaryPace (length);
 
         double low[3] = {}, high[3] = {};
-        bool stepped = false;
+        bool stepped = false, allSettled = true;
         for (int k = 0; k < numPartials; ++k)
         {
             const auto lowWeight = static_cast<double> (31 - k) / 31.0;
@@ -1160,6 +1239,7 @@ private:
             auto& level = v.noiseLevels[static_cast<size_t> (k)];
             const auto target = noiseTargets[k];
             const auto path = levelPath (level, target, chunkPace);
+            allSettled = allSettled && isAtRest (path, level, target);
             if (path.rises && path.switchStep > 0)
             {
                 if (! stepped)
@@ -1191,8 +1271,17 @@ private:
         const float highParts[3] = { static_cast<float> (high[0]), static_cast<float> (high[1]), static_cast<float> (high[2]) };
         if (! stepped && lowParts[1] == 0.0f && lowParts[2] == 0.0f && highParts[1] == 0.0f && highParts[2] == 0.0f)
         {
-            std::fill (s.lowShare, s.lowShare + length, lowParts[0]);
-            std::fill (s.highShare, s.highShare + length, highParts[0]);
+            setConstantShares (lowParts[0], highParts[0]);
+            // Where every level came to rest, the next chunks give the same until a target moves.
+            if (allSettled)
+            {
+                settled.valid = true;
+                settled.decay = decay;
+                settled.levels = v.noiseLevels;
+                std::copy (noiseTargets, noiseTargets + numPartials, settled.targets.begin());
+                settled.lowShare = lowParts[0];
+                settled.highShare = highParts[0];
+            }
             return;
         }
         for (int n = 0; n < length; ++n)
@@ -1244,6 +1333,22 @@ private:
         }
     }
 
+    // The first sample from `from` on whose accumulated steps exceed `limit` (or `length`). The
+    // steps hardly change within a chunk, so the mean step lands on it or next to it.
+    int firstAbove (double limit, int from, int length) const noexcept
+    {
+        const auto* accumulated = s.accumulated;
+        const auto meanStep = accumulated[length] / length;
+        auto guess = from;
+        if (meanStep > 0.0)
+            guess += static_cast<int> (std::clamp ((limit - accumulated[from]) / meanStep, 0.0, static_cast<double> (length - from)));
+        while (guess > from && accumulated[guess - 1] > limit)
+            --guess;
+        while (guess < length && accumulated[guess] <= limit)
+            ++guess;
+        return guess;
+    }
+
     // The saw in stretches between whole turns of its phase, each a straight line of the
     // accumulated steps.
     void renderSaw (int length)
@@ -1255,8 +1360,7 @@ private:
         {
             // The phase loses a turn where it passes 2 pi; a step is below pi.
             const auto limit = twoPi + turns - start;
-            // The accumulated steps only grow: the first sample past the limit by bisection.
-            const auto end = static_cast<int> (std::upper_bound (s.accumulated + n, s.accumulated + length, limit) - s.accumulated);
+            const auto end = firstAbove (limit, n, length);
             const auto offset = (start - turns) * (1.0 / pi) - 1.0;
             for (int j = n; j < end; ++j)
                 s.base[j] = static_cast<float> (s.accumulated[j] * (1.0 / pi) + offset);
@@ -1306,7 +1410,8 @@ private:
         const auto noiseGain = 0.1f * v.noiseSpectrogramLevel;
         for (int n = 0; n < length; ++n)
         {
-            const auto noiseMix = lowNoise[n] * s.lowShare[n] + highNoise[n] * s.highShare[n];
+            const auto noiseMix = constantShares ? lowNoise[n] * lowShareValue + highNoise[n] * highShareValue
+                                                 : lowNoise[n] * s.lowShare[n] + highNoise[n] * s.highShare[n];
             s.mix[n] = 0.1f * s.base[n] + 0.1f * s.partials[n] + noiseGain * noiseMix;
         }
 
@@ -1650,12 +1755,14 @@ private:
     double pitchRatio = 1.0, fixedFrequency = 0.0, halfRate = 0.0, radiansPerHertz = 0.0;
     float slowDriftStep = 0.0f, fastDriftStep = 0.0f, highestCutoff = 20000.0f;
     const PartialTable& table = voice.tableCache.table;
-    alignas (32) float lfoTargets[numPartials] {};
-    float lfoSteps[numPartials] {};
+    // Filled at the block start before anything reads them (not cleared: a renderer lives for
+    // one block of one voice, and clearing costs as much as some of its passes).
+    alignas (32) float lfoTargets[numPartials];
+    float lfoSteps[numPartials];
     bool gainsActive = false;
-    float manualGains[numPartials] {};
-    float partialTargets[numPartials] {};
-    float noiseTargets[numPartials] {};
+    float manualGains[numPartials];
+    float partialTargets[numPartials];
+    float noiseTargets[numPartials];
 
     int fastSamples = 0, driftChanges = 0;
     const double* drift = nullptr;
@@ -1666,10 +1773,12 @@ private:
     const float* lowNoise = nullptr;
     const float* highNoise = nullptr;
     bool fading = false, panSettled = false;
+    bool constantShares = false;  // the noise shares stand still: the values below, not the arrays
+    float lowShareValue = 0.0f, highShareValue = 0.0f;
     double lowestFrequency = 0.0, highestFrequency = 0.0;
     PartialLanes lanes;
     BankLanes bank;
-    alignas (32) float runSwitch[numPartials] {};
+    alignas (32) float runSwitch[numPartials];  // filled before each run
     int chunkSamples = 0, currentRunEnd = 0, paceSamples = 0;
     const float* risePowers = nullptr;
     const float* fallPowers = nullptr;

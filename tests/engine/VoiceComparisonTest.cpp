@@ -27,6 +27,7 @@ struct Scenario
     double seconds = 10.0;
     float speedScale = 1.0f;
     bool steadyGrid = false;  // every frame alike, so the levels settle
+    int repaintAtBlock = -1;  // where both grids get new cells (settled levels must follow)
 };
 
 // Every feature on: noise grid and white noise, base waveform, drift, spread, all LFO targets,
@@ -138,19 +139,22 @@ ComparisonRun compare (const Scenario& scenario)
 {
     VoiceRig<SimpleSynthVoice> fast (scenario.sampleRate);
     VoiceRig<ReferenceVoice> reference (scenario.sampleRate);
-    for (auto* grid : { &fast.grid, &reference.grid })
-    {
-        paint (*grid, 7);
-        if (scenario.steadyGrid)
-            for (int f = 1; f < numFrames; ++f)
-                for (int k = 0; k < numPartials; ++k)
-                {
-                    grid->spectrum[static_cast<size_t> (cellIndex (f, k))] = grid->spectrum[static_cast<size_t> (cellIndex (0, k))];
-                    grid->noiseSpectrum[static_cast<size_t> (cellIndex (f, k))] = grid->noiseSpectrum[static_cast<size_t> (cellIndex (0, k))];
-                }
-    }
-    fast.refreshGrid();
-    reference.refreshGrid();
+    auto paintBoth = [&] (unsigned seed) {
+        for (auto* grid : { &fast.grid, &reference.grid })
+        {
+            paint (*grid, seed);
+            if (scenario.steadyGrid)
+                for (int f = 1; f < numFrames; ++f)
+                    for (int k = 0; k < numPartials; ++k)
+                    {
+                        grid->spectrum[static_cast<size_t> (cellIndex (f, k))] = grid->spectrum[static_cast<size_t> (cellIndex (0, k))];
+                        grid->noiseSpectrum[static_cast<size_t> (cellIndex (f, k))] = grid->noiseSpectrum[static_cast<size_t> (cellIndex (0, k))];
+                    }
+        }
+        fast.refreshGrid();
+        reference.refreshGrid();
+    };
+    paintBoth (7);
 
     VoiceSettings settings;
     everythingOn (settings);
@@ -173,6 +177,8 @@ ComparisonRun compare (const Scenario& scenario)
         const auto seconds = done / scenario.sampleRate;
 
         const auto wasActive = fast.voice->isVoiceActive();
+        if (block == scenario.repaintAtBlock)
+            paintBoth (8);
         fast.settings = settings;
         scenario.perform (block, seconds, *fast.voice, fast.settings, fast.sound.get());
         reference.settings = settings;
@@ -259,6 +265,12 @@ Scenario steady (Scenario scenario)
     return scenario;
 }
 
+Scenario repaintedAt (int block, Scenario scenario)
+{
+    scenario.repaintAtBlock = block;
+    return scenario;
+}
+
 // Only the last note reaches the last frame, so no note starts on a voice that fell idle.
 Scenario slower (Scenario scenario)
 {
@@ -304,6 +316,7 @@ const Scenario scenarios[] = {
     steady (withMelody ("SettledLevels", [] (VoiceSettings&) {})),
     steady (withMelody ("SettledLevelsWithoutLfo", [] (VoiceSettings& s) { s.lfoPartialLevelsAmount = 0.0f; })),
     steady (withMelody ("SettledLevelsFullLfo", [] (VoiceSettings& s) { s.lfoPartialLevelsAmount = 1.0f; })),
+    repaintedAt (800, steady (withMelody ("SettledLevelsThenNewCells", [] (VoiceSettings&) {}))),
     withMelody ("NoDriftNoSpread", [] (VoiceSettings& s) { s.analogness = 0.0f; s.stereoSpread = 0.0f; s.lfoPartialLevelsAmount = 0.0f; }),
     withMelody ("DriftOnly", [] (VoiceSettings& s) { s.stereoSpread = 0.0f; s.lfoPartialLevelsAmount = 0.0f; }),
     withMelody ("PartialLevelLfoOnly", [] (VoiceSettings& s) { s.analogness = 0.0f; s.stereoSpread = 0.0f; }),
