@@ -180,6 +180,7 @@ struct alignas (32) BankLanes
     double phase[numPartials], multiplier[numPartials];
     float x[numPartials], y[numPartials], coefficients[numPartials];
     BankAmplitudes::Kind kind = BankAmplitudes::settled;
+    bool foldable = true;  // settled: every lane's steady amplitude is nonzero
 };
 }  // namespace
 
@@ -1009,6 +1010,11 @@ private:
             }
         }
         allowedBend = phaseTolerance / highestMultiplier;
+
+        bank.foldable = true;
+        if (bank.kind == BankAmplitudes::settled)
+            for (int i = 0; i < lanes.sines; ++i)
+                bank.foldable = bank.foldable && bank.rest[i] * bank.lfoTarget[i] != 0.0f;
     }
 
     // The bank from sample begin to end, in runs along which the phase step follows a straight
@@ -1036,6 +1042,7 @@ private:
             run.y = bank.y;
             run.coefficients = bank.coefficients;
             run.amplitude = amplitudes;
+            run.amplitude.foldable = bank.foldable;
             if (amplitudes.kind == BankAmplitudes::array)
             {
                 run.amplitude.amplitudes = amplitudes.amplitudes + (from - begin) * numPartials;

@@ -69,11 +69,15 @@ struct BankAmplitudes
     const float* lfoDecay = nullptr;   // [samples]
     const float* amplitudes = nullptr; // [samples][stride], for array banks
     int stride = 0;
+    // Settled banks: every lane's rest x lfoTarget is nonzero (padding lanes aside), so the
+    // kernel may scale each lane's sine by it.
+    bool foldable = true;
 };
 
 // A bank of sines, one per lane, at a steady phase step each, for a run of samples: adds
 // sum over lanes of sin(phase + n x step) x amplitude(n) into out[n]. Each lane is a two-term
-// recurrence: x holds the sine, y the cosine half a step ahead, coefficient is 2 sin(step / 2).
+// recurrence: x holds the sine, y its rise over the step before (x[n] - x[n-1]), coefficient is
+// 4 sin^2(step / 2).
 struct SineBank
 {
     int lanes = 0;   // multiple of laneGroup

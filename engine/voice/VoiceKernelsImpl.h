@@ -270,21 +270,24 @@ void smoothLevelsKernel (const LevelRun& run)
 }
 
 //==============================================================================
+// With c = 2 sin(step / 2): sin(p) - sin(p - step) = c cos(p - step / 2).
 void startBankKernel (const BankStart& start, SineBank& bank)
 {
-    alignas (32) float phase[laneGroup], halfStep[laneGroup];
+    alignas (32) float phase[laneGroup], halfBack[laneGroup], halfChord[laneGroup];
     for (int g = 0; g < start.lanes; g += laneGroup)
     {
         for (int i = 0; i < laneGroup; i += 4)
         {
-            narrow (phase + i, loadD (start.phases + g + i));
+            const auto p = loadD (start.phases + g + i);
             const auto half = loadD (start.steps + g + i) * splatD (0.5);
-            narrow (halfStep + i, half);
-            narrow (bank.coefficients + g + i, splatD (2.0) * sinDouble (half));
+            const auto c = splatD (2.0) * sinDouble (half);
+            narrow (phase + i, p);
+            narrow (halfBack + i, p - half);
+            narrow (halfChord + i, c);
+            narrow (bank.coefficients + g + i, c * c);
         }
-        const auto p = load (phase);
-        store (bank.x + g, sinCos (p).sin);
-        store (bank.y + g, splat (0.0f) - sinCos (p + load (halfStep)).cos);
+        store (bank.x + g, sinCos (load (phase)).sin);
+        store (bank.y + g, load (halfChord) * sinCos (load (halfBack)).cos);
     }
 }
 
@@ -324,8 +327,11 @@ struct AmplitudeOf
     }
 };
 
-// x[n+1] = x[n] - c y[n], y[n+1] = y[n] + c x[n+1] keeps x[n] = sin(phase + n step) (exactly, in
-// exact arithmetic, for c = 2 sin(step / 2)) at two multiply-adds per lane and sample.
+// y[n+1] = y[n] - c x[n], x[n+1] = x[n] + y[n+1] keeps x[n] = sin(phase + n step) (exactly, in
+// exact arithmetic, for c = 4 sin^2(step / 2)) at one multiply-add and one add per lane and
+// sample. It is the second-order recurrence x[n+1] = (2 - c) x[n] - x[n-1] carried as x and
+// its difference y, whose rounding errors stay those of a rotation by the step at every step
+// (the recurrence's own grow like 1/sin(step)); the add leaves the multiply-add units free.
 template <size_t groups, BankAmplitudes::Kind kind>
 void renderBankGroups (const SineBank& bank, int firstLane)
 {
@@ -367,8 +373,8 @@ void renderBankGroups (const SineBank& bank, int firstLane)
 
         for (size_t g = 0; g < groups; ++g)
         {
-            x[g] = negMulAdd (c[g], y[g], x[g]);
-            y[g] = mulAdd (c[g], x[g], y[g]);
+            y[g] = negMulAdd (c[g], x[g], y[g]);
+            x[g] = x[g] + y[g];
         }
 
         pending[static_cast<size_t> (n % laneGroup)] = acc;
@@ -444,8 +450,8 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
         }
         for (size_t g = 0; g < groups; ++g)
         {
-            x[g] = negMulAdd (c[g], y[g], x[g]);
-            y[g] = mulAdd (c[g], x[g], y[g]);
+            y[g] = negMulAdd (c[g], x[g], y[g]);
+            x[g] = x[g] + y[g];
         }
 
         pending[static_cast<size_t> (n % laneGroup)] = mulAdd (decaying, splat (a.lfoDecay[n]), steady);
@@ -486,21 +492,11 @@ void renderSettledBank (const SineBank& bank)
 
 void renderBankKernel (const SineBank& bank)
 {
-    if (bank.amplitude.kind == BankAmplitudes::settled)
+    // Padding lanes are silent copies at phase 0 and stay zero whatever their scale.
+    if (bank.amplitude.kind == BankAmplitudes::settled && bank.amplitude.foldable)
     {
-        // Scaling needs every lane's steady amplitude away from zero (padding lanes are silent
-        // copies at phase 0 and stay zero whatever their scale).
-        bool scalable = true;
-        for (int i = 0; i < bank.lanes; ++i)
-        {
-            const auto steady = bank.amplitude.rest[i] * bank.amplitude.lfoTarget[i];
-            scalable = scalable && (steady != 0.0f || (bank.x[i] == 0.0f && bank.coefficients[i] == 0.0f));
-        }
-        if (scalable)
-        {
-            renderSettledBank (bank);
-            return;
-        }
+        renderSettledBank (bank);
+        return;
     }
 
     switch (bank.amplitude.kind)
