@@ -270,24 +270,55 @@ void smoothLevelsKernel (const LevelRun& run)
 }
 
 //==============================================================================
-// With c = 2 sin(step / 2): sin(p) - sin(p - step) = c cos(p - step / 2).
+// Sine and cosine of 0 <= x <= pi / 2 in double, well beyond single precision (no reduction).
+struct SinCos4
+{
+    D4 sin, cos;
+};
+
+inline SinCos4 sinCosQuarterTurn (D4 x) noexcept
+{
+    const auto x2 = x * x;
+    auto s = splatD (-1.0 / 1307674368000.0);
+    s = mulAdd (s, x2, splatD (1.0 / 6227020800.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 39916800.0));
+    s = mulAdd (s, x2, splatD (1.0 / 362880.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 5040.0));
+    s = mulAdd (s, x2, splatD (1.0 / 120.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 6.0));
+    s = mulAdd (s * x2, x, x);
+
+    auto c = splatD (1.0 / 20922789888000.0);
+    c = mulAdd (c, x2, splatD (-1.0 / 87178291200.0));
+    c = mulAdd (c, x2, splatD (1.0 / 479001600.0));
+    c = mulAdd (c, x2, splatD (-1.0 / 3628800.0));
+    c = mulAdd (c, x2, splatD (1.0 / 40320.0));
+    c = mulAdd (c, x2, splatD (-1.0 / 720.0));
+    c = mulAdd (c, x2, splatD (1.0 / 24.0));
+    c = mulAdd (c, x2, splatD (-0.5));
+    c = mulAdd (c, x2, splatD (1.0));
+    return { s, c };
+}
+
+// With h = step / 2: the coefficient 4 sin^2 h, and the rise
+// sin p - sin(p - step) = 2 sin h cos(p - h) = sin(step) cos p + 2 sin^2 h sin p.
 void startBankKernel (const BankStart& start, SineBank& bank)
 {
-    alignas (32) float phase[laneGroup], halfBack[laneGroup], halfChord[laneGroup];
+    alignas (32) float phase[laneGroup], ofCos[laneGroup], ofSin[laneGroup];
     for (int g = 0; g < start.lanes; g += laneGroup)
     {
         for (int i = 0; i < laneGroup; i += 4)
         {
-            const auto p = loadD (start.phases + g + i);
-            const auto half = loadD (start.steps + g + i) * splatD (0.5);
-            const auto c = splatD (2.0) * sinDouble (half);
-            narrow (phase + i, p);
-            narrow (halfBack + i, p - half);
-            narrow (halfChord + i, c);
-            narrow (bank.coefficients + g + i, c * c);
+            const auto half = sinCosQuarterTurn (loadD (start.steps + g + i) * splatD (0.5));
+            const auto twiceSin = splatD (2.0) * half.sin;
+            narrow (phase + i, loadD (start.phases + g + i));
+            narrow (ofCos + i, twiceSin * half.cos);
+            narrow (ofSin + i, twiceSin * half.sin);
+            narrow (bank.coefficients + g + i, splatD (2.0) * (twiceSin * half.sin));
         }
-        store (bank.x + g, sinCos (load (phase)).sin);
-        store (bank.y + g, load (halfChord) * sinCos (load (halfBack)).cos);
+        const auto p = sinCos (load (phase));
+        store (bank.x + g, p.sin);
+        store (bank.y + g, mulAdd (load (ofCos), p.cos, load (ofSin) * p.sin));
     }
 }
 
