@@ -1411,11 +1411,24 @@ private:
         runNoiseSource (length);
     }
 
+    // The mix of the voice's sources and its saturation. While nothing comes between them and
+    // the filter's write (no crossfade, no quick fade), filterAndWrite takes them into its pass.
     void mixAndSaturate (int length)
     {
         auto& v = voice;
+        if (v.noiseLevel > 0.0f)
+            fillRandomInts (v.random, s.randomBits, length);
+        outputPending = ! fading && v.crossfadeRemaining == 0;
+        if (! outputPending)
+            mixRange (0, length);
+    }
+
+    // Mixed and saturated samples from begin (a multiple of 8) to end into s.voice.
+    void mixRange (int begin, int end)
+    {
+        auto& v = voice;
         const auto noiseGain = 0.1f * v.noiseSpectrogramLevel;
-        for (int n = 0; n < length; ++n)
+        for (int n = begin; n < end; ++n)
         {
             const auto noiseMix = constantShares ? lowNoise[n] * lowShareValue + highNoise[n] * highShareValue
                                                  : lowNoise[n] * s.lowShare[n] + highNoise[n] * s.highShare[n];
@@ -1423,16 +1436,13 @@ private:
         }
 
         if (v.noiseLevel > 0.0f)
-        {
-            fillRandomInts (v.random, s.randomBits, length);
-            for (int n = 0; n < length; ++n)
+            for (int n = begin; n < end; ++n)
             {
                 const auto uniform = static_cast<float> (static_cast<int> (static_cast<uint32_t> (s.randomBits[n]) >> 8)) * (1.0f / 16777216.0f);
                 s.mix[n] += v.noiseLevel * (2.0f * uniform - 1.0f);
             }
-        }
 
-        kernel.saturate (s.mix, s.amplitude, length, s.voice);
+        kernel.saturate (s.mix + begin, s.amplitude + begin, end - begin, s.voice + begin);
     }
 
     // The snapshot of a stolen note fading out under the new one: 16 partials, sample by sample.
@@ -1477,34 +1487,43 @@ private:
         return std::clamp (cutoff, std::min (20.0f, highestCutoff), highestCutoff);
     }
 
-    void filterVoice (int callOffset, int length)
+    // The cutoffs of this chunk's 8-sample runs; true while they all equal the present one
+    // (the filter then runs in its block form).
+    bool planCutoffs (int callOffset, int length) noexcept
     {
-        auto& filter = voice.voiceFilter;
-
-        // The cutoffs of this chunk's 8-sample runs; while they all equal the present one the
-        // filter runs in its block form.
-        float cutoffs[chunkLength / 8 + 1];
-        int runs = 0;
+        const auto present = voice.voiceFilter.getCutoffFrequency();
+        cutoffRuns = 0;
         bool steady = true;
         for (int n = (8 - callOffset % 8) % 8; n < length; n += 8)
         {
-            cutoffs[runs] = nextCutoff (s.filterEnvelope[n]);
-            steady = steady && cutoffs[runs] == filter.getCutoffFrequency();
-            ++runs;
+            cutoffs[cutoffRuns] = nextCutoff (s.filterEnvelope[n]);
+            steady = steady && cutoffs[cutoffRuns] == present;
+            ++cutoffRuns;
         }
+        return steady;
+    }
 
+    const FilterBlockForm& steadyFilterForm()
+    {
+        const auto& filter = voice.voiceFilter;
+        const std::array<float, 3> key { filter.g, filter.h, filter.R2 };
+        if (key != voice.voiceFilterFormKey || filter.getType() != voice.voiceFilterFormType)
+        {
+            makeFilterBlockForm (filter.g, filter.h, filter.R2, filterOutputType (filter.getType()), voice.voiceFilterForm);
+            voice.voiceFilterFormKey = key;
+            voice.voiceFilterFormType = filter.getType();
+        }
+        return voice.voiceFilterForm;
+    }
+
+    void filterVoice (int callOffset, int length, bool steady)
+    {
+        auto& filter = voice.voiceFilter;
         if (steady)
         {
-            const std::array<float, 3> key { filter.g, filter.h, filter.R2 };
-            if (key != voice.voiceFilterFormKey || filter.getType() != voice.voiceFilterFormType)
-            {
-                makeFilterBlockForm (filter.g, filter.h, filter.R2, filterOutputType (filter.getType()), voice.voiceFilterForm);
-                voice.voiceFilterFormKey = key;
-                voice.voiceFilterFormType = filter.getType();
-            }
             const auto whole = length / laneGroup * laneGroup;
             float state[2] = { filter.s1, filter.s2 };
-            kernel.filterBlocks (voice.voiceFilterForm, state, s.voice, s.voice, whole);
+            kernel.filterBlocks (steadyFilterForm(), state, s.voice, s.voice, whole);
             filter.s1 = state[0];
             filter.s2 = state[1];
             for (int n = whole; n < length; ++n)
@@ -1525,23 +1544,46 @@ private:
         }
     }
 
+    // Pan gains: constant once the pan has settled (panGainArrays false), else per sample in
+    // s.left and s.right.
+    void planPanGains (int length)
+    {
+        auto& v = voice;
+        panGainArrays = ! (panSettled || s.pan[0] == s.pan[length - 1]);
+        if (! panGainArrays)
+        {
+            const auto angle = s.pan[0] * juce::MathConstants<float>::halfPi;
+            v.panGains = { std::cos (angle), std::sin (angle) };
+            return;
+        }
+        kernel.panGains (s.pan, length, s.left, s.right);
+        v.panGains = { s.left[length - 1], s.right[length - 1] };
+    }
+
     void filterAndWrite (juce::AudioBuffer<float>& buffer, int bufferStart, int callOffset, int length)
     {
         auto& v = voice;
-        filterVoice (callOffset, length);
+        const auto steady = planCutoffs (callOffset, length);
+        planPanGains (length);
+        auto* left = buffer.getWritePointer (0, bufferStart);
+        auto* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1, bufferStart) : nullptr;
+        const auto leftGain = v.panGains[0], rightGain = v.panGains[1];
+
+        if (outputPending && steady)
+        {
+            writeInOnePass (left, right, length);
+            return;
+        }
+
+        if (outputPending)
+            mixRange (0, length);
+        filterVoice (callOffset, length, steady);
         if (fading)
             for (int n = 0; n < length; ++n)
                 s.voice[n] *= s.outputFade[n];
 
-        auto* left = buffer.getWritePointer (0, bufferStart);
-        auto* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1, bufferStart) : nullptr;
-
-        // Pan gains: constant once the pan has settled.
-        if (panSettled || s.pan[0] == s.pan[length - 1])
+        if (! panGainArrays)
         {
-            const auto angle = s.pan[0] * juce::MathConstants<float>::halfPi;
-            const auto leftGain = std::cos (angle), rightGain = std::sin (angle);
-            v.panGains = { leftGain, rightGain };
             for (int n = 0; n < length; ++n)
                 left[n] += s.voice[n] * leftGain;
             if (right != nullptr)
@@ -1549,14 +1591,59 @@ private:
                     right[n] += s.voice[n] * rightGain;
             return;
         }
-
-        kernel.panGains (s.pan, length, s.left, s.right);
-        v.panGains = { s.left[length - 1], s.right[length - 1] };
         for (int n = 0; n < length; ++n)
             left[n] += s.voice[n] * s.left[n];
         if (right != nullptr)
             for (int n = 0; n < length; ++n)
                 right[n] += s.voice[n] * s.right[n];
+    }
+
+    // Mix, saturation, the steady filter and the write in one kernel pass over whole groups of
+    // eight samples; the rest of the chunk sample by sample.
+    void writeInOnePass (float* left, float* right, int length)
+    {
+        auto& v = voice;
+        auto& filter = v.voiceFilter;
+        const auto whole = length / laneGroup * laneGroup;
+        float state[2] = { filter.s1, filter.s2 };
+
+        VoiceOutput output;
+        output.samples = whole;
+        output.base = s.base;
+        output.partials = s.partials;
+        output.lowNoise = lowNoise;
+        output.highNoise = highNoise;
+        output.lowShares = constantShares ? nullptr : s.lowShare;
+        output.highShares = constantShares ? nullptr : s.highShare;
+        output.lowShare = lowShareValue;
+        output.highShare = highShareValue;
+        output.noiseGain = 0.1f * v.noiseSpectrogramLevel;
+        output.randomBits = v.noiseLevel > 0.0f ? s.randomBits : nullptr;
+        output.noiseLevel = v.noiseLevel;
+        output.amplitudes = s.amplitude;
+        output.filter = &steadyFilterForm();
+        output.filterState = state;
+        output.leftGains = panGainArrays ? s.left : nullptr;
+        output.rightGains = panGainArrays ? s.right : nullptr;
+        output.leftGain = v.panGains[0];
+        output.rightGain = v.panGains[1];
+        output.left = left;
+        output.right = right;
+        if (whole > 0)
+            kernel.renderOutput (output);
+        filter.s1 = state[0];
+        filter.s2 = state[1];
+
+        if (whole == length)
+            return;
+        mixRange (whole, length);
+        for (int n = whole; n < length; ++n)
+        {
+            const auto y = filter.processSample (s.voice[n]);
+            left[n] += y * (panGainArrays ? s.left[n] : output.leftGain);
+            if (right != nullptr)
+                right[n] += y * (panGainArrays ? s.right[n] : output.rightGain);
+        }
     }
 
     //==============================================================================
@@ -1782,6 +1869,9 @@ private:
     bool fading = false, panSettled = false;
     bool constantShares = false;  // the noise shares stand still: the values below, not the arrays
     float lowShareValue = 0.0f, highShareValue = 0.0f;
+    bool outputPending = false, panGainArrays = false;
+    float cutoffs[chunkLength / 8 + 1] {};
+    int cutoffRuns = 0;
     double lowestFrequency = 0.0, highestFrequency = 0.0;
     PartialLanes lanes;
     BankLanes bank;

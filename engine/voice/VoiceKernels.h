@@ -107,6 +107,34 @@ struct FilterBlockForm
     float stateMap[4];                                   // the state after eight samples from the state before
 };
 
+// A voice's output for a run of samples in one pass, while nothing but its steady filter stands
+// between the saturation and the write (no crossfade, no quick fade, no moving cutoff):
+//   mix = 0.1 base + 0.1 partials + noiseGain x (low x lowShare + high x highShare)
+//         + noiseLevel x (2u - 1), u the top 24 bits of each random draw over 2^24;
+//   y = filter (tanh(mix) x amplitude); left += y x leftGain, right += y x rightGain.
+struct VoiceOutput
+{
+    int samples = 0;  // multiple of laneGroup
+    const float* base = nullptr;
+    const float* partials = nullptr;
+    const float* lowNoise = nullptr;
+    const float* highNoise = nullptr;
+    const float* lowShares = nullptr;   // [samples], or null for lowShare throughout
+    const float* highShares = nullptr;  // [samples], or null for highShare throughout
+    float lowShare = 0.0f, highShare = 0.0f;
+    float noiseGain = 0.0f;
+    const int* randomBits = nullptr;    // [samples], or null without the white noise
+    float noiseLevel = 0.0f;
+    const float* amplitudes = nullptr;
+    const FilterBlockForm* filter = nullptr;
+    float* filterState = nullptr;       // s1, s2, advanced
+    const float* leftGains = nullptr;   // [samples], or null for leftGain throughout
+    const float* rightGains = nullptr;  // [samples], or null for rightGain throughout
+    float leftGain = 0.0f, rightGain = 0.0f;
+    float* left = nullptr;
+    float* right = nullptr;             // null for a single channel
+};
+
 struct Kernels
 {
     const char* name;
@@ -135,6 +163,8 @@ struct Kernels
 
     // out[n] = tanh(in[n]) x gain[n].
     void (*saturate) (const float* in, const float* gains, int count, float* out);
+
+    void (*renderOutput) (const VoiceOutput& output);
 };
 
 // The block form of the state-variable filter with these coefficients and output type

@@ -15,5 +15,5 @@ namespace
 
 extern const Kernels baselineKernels;
 const Kernels baselineKernels { "baseline", driftFactorsKernel, smoothLevelsKernel, filterBlocksKernel, startBankKernel, renderBankKernel, advancePhasesKernel,
-                                sinesKernel, panGainsKernel, saturateKernel };
+                                sinesKernel, panGainsKernel, saturateKernel, renderOutputKernel };
 }  // namespace pallastra::voice

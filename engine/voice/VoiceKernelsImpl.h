@@ -46,10 +46,29 @@ inline F8 expNegative (F8 x) noexcept
     return p * powerOfTwo (max (n, splat (-126.0f)));
 }
 
+// Single-precision tanh as an odd rational function of the input clamped to +-7.9 (where tanh
+// is within 3e-7 of 1), within 3e-7 of tanh everywhere.
 inline F8 tanhOf (F8 x) noexcept
 {
-    const auto t = expNegative (splat (-2.0f) * absolute (x));
-    return bitXor ((splat (1.0f) - t) / (splat (1.0f) + t), signOf (x));
+    const auto clamped = min (max (x, splat (-7.90531110763549805f)), splat (7.90531110763549805f));
+    const auto x2 = clamped * clamped;
+    auto p = mulAdd (x2, splat (-2.76076847742355e-16f), splat (2.00018790482477e-13f));
+    p = mulAdd (x2, p, splat (-8.60467152213735e-11f));
+    p = mulAdd (x2, p, splat (5.12229709037114e-08f));
+    p = mulAdd (x2, p, splat (1.48572235717979e-05f));
+    p = mulAdd (x2, p, splat (6.37261928875436e-04f));
+    p = mulAdd (x2, p, splat (4.89352455891786e-03f));
+    auto q = mulAdd (x2, splat (1.19825839466702e-06f), splat (1.18534705686654e-04f));
+    q = mulAdd (x2, q, splat (2.26843463243900e-03f));
+    q = mulAdd (x2, q, splat (4.89352518554385e-03f));
+    // 1 / q from the estimate refined once (relative error near 1e-7): cheaper than a division.
+#if PALLASTRA_VOICE_WIDE
+    auto r = F8 { _mm256_rcp_ps (q.v) };
+#else
+    auto r = F8 { _mm_rcp_ps (q.lo), _mm_rcp_ps (q.hi) };
+#endif
+    r = mulAdd (r, negMulAdd (q, r, splat (1.0f)), r);
+    return clamped * p * r;
 }
 
 // Double-precision sine, accurate to a few units in the last place for |x| < 1e3.
@@ -197,31 +216,76 @@ void smoothPartialLevels (const LevelRun& run)
     }
 }
 
-// Eight samples of a fixed-coefficient filter at a time: outputs as one vector over the eight.
-void filterBlocksKernel (const FilterBlockForm& form, float* state, const float* in, float* out, int count)
+// Four-float helpers for a filter's two state values.
+#if PALLASTRA_VOICE_WIDE
+inline __m128 lowHalf (F8 a) noexcept { return _mm256_castps256_ps128 (a.v); }
+inline __m128 mulAdd4 (__m128 a, __m128 b, __m128 c) noexcept { return _mm_fmadd_ps (a, b, c); }
+inline F8 widen4 (__m128 a) noexcept { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (a), a, 1) }; }
+#else
+inline __m128 lowHalf (F8 a) noexcept { return a.lo; }
+inline __m128 mulAdd4 (__m128 a, __m128 b, __m128 c) noexcept { return _mm_add_ps (_mm_mul_ps (a, b), c); }
+inline F8 widen4 (__m128 a) noexcept { return { a, a }; }
+#endif
+
+// A fixed-coefficient filter stepped eight samples at a time through its block form. The
+// inputs are broadcast one by one; the same broadcasts, in four-float lanes, give the state
+// after the eight samples, so nothing is summed across lanes. The inputs' terms run in two
+// chains; only the state's own terms wait on the block before.
+struct FilterBlocks
 {
     F8 fromInput[laneGroup];
-    for (size_t i = 0; i < static_cast<size_t> (laneGroup); ++i)
-        fromInput[i] = load (form.fromInput[i]);
-    const auto fromState1 = load (form.fromState1), fromState2 = load (form.fromState2);
-    const auto toState1 = load (form.toState1), toState2 = load (form.toState2);
-    auto s1 = state[0], s2 = state[1];
+    F8 fromState1, fromState2;
+    __m128 toState[laneGroup];  // (s1, s2, 0, 0) after eight samples from each input
+    __m128 keep1, keep2;        // (s1, s2, 0, 0) after eight samples from each state value
+    __m128 state;               // (s1, s2, 0, 0)
 
-    for (int n = 0; n < count; n += laneGroup)
+    FilterBlocks (const FilterBlockForm& form, const float* s) noexcept
     {
-        const auto x = load (in + n);
-        auto y = mulAdd (fromState2, splat (s2), fromState1 * splat (s1));
         for (size_t i = 0; i < static_cast<size_t> (laneGroup); ++i)
-            y = mulAdd (fromInput[i], splat (in[n + static_cast<int> (i)]), y);
-        store (out + n, y);
-
-        const auto next1 = form.stateMap[0] * s1 + form.stateMap[1] * s2 + sum (x * toState1);
-        const auto next2 = form.stateMap[2] * s1 + form.stateMap[3] * s2 + sum (x * toState2);
-        s1 = next1;
-        s2 = next2;
+        {
+            fromInput[i] = load (form.fromInput[i]);
+            toState[i] = _mm_setr_ps (form.toState1[i], form.toState2[i], 0.0f, 0.0f);
+        }
+        fromState1 = load (form.fromState1);
+        fromState2 = load (form.fromState2);
+        keep1 = _mm_setr_ps (form.stateMap[0], form.stateMap[2], 0.0f, 0.0f);
+        keep2 = _mm_setr_ps (form.stateMap[1], form.stateMap[3], 0.0f, 0.0f);
+        state = _mm_setr_ps (s[0], s[1], 0.0f, 0.0f);
     }
-    state[0] = s1;
-    state[1] = s2;
+
+    // The outputs for the eight inputs at `in`.
+    F8 step (const float* in) noexcept
+    {
+        F8 x[laneGroup];
+        for (size_t i = 0; i < static_cast<size_t> (laneGroup); ++i)
+            x[i] = splat (in[i]);
+        auto y0 = fromInput[0] * x[0], y1 = fromInput[1] * x[1];
+        auto t0 = _mm_mul_ps (toState[0], lowHalf (x[0])), t1 = _mm_mul_ps (toState[1], lowHalf (x[1]));
+        for (size_t i = 2; i < static_cast<size_t> (laneGroup); i += 2)
+        {
+            y0 = mulAdd (fromInput[i], x[i], y0);
+            y1 = mulAdd (fromInput[i + 1], x[i + 1], y1);
+            t0 = mulAdd4 (toState[i], lowHalf (x[i]), t0);
+            t1 = mulAdd4 (toState[i + 1], lowHalf (x[i + 1]), t1);
+        }
+        const auto s1 = _mm_shuffle_ps (state, state, 0x00), s2 = _mm_shuffle_ps (state, state, 0x55);
+        state = _mm_add_ps (mulAdd4 (keep1, s1, t0), mulAdd4 (keep2, s2, t1));
+        return mulAdd (fromState1, widen4 (s1), y0) + mulAdd (fromState2, widen4 (s2), y1);
+    }
+
+    void storeState (float* s) const noexcept
+    {
+        s[0] = _mm_cvtss_f32 (state);
+        s[1] = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, 0x55));
+    }
+};
+
+void filterBlocksKernel (const FilterBlockForm& form, float* state, const float* in, float* out, int count)
+{
+    FilterBlocks filter (form, state);
+    for (int n = 0; n < count; n += laneGroup)
+        store (out + n, filter.step (in + n));
+    filter.storeState (state);
 }
 
 // Noise lanes: levels smoothed sample by sample, all groups together, into the two shares.
@@ -575,4 +639,67 @@ void saturateKernel (const float* in, const float* gains, int count, float* out)
 {
     for (int i = 0; i < roundUpToGroup (count); i += laneGroup)
         store (out + i, tanhOf (load (in + i)) * load (gains + i));
+}
+
+//==============================================================================
+// The draws' top 24 bits less 2^23: (2u - 1) x 2^23 for u = (top 24 bits) / 2^24, exactly.
+#if PALLASTRA_VOICE_WIDE
+inline F8 centredDraws (const int* bits) noexcept
+{
+    const auto i = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (bits));
+    return { _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (i, 8), _mm256_set1_epi32 (1 << 23))) };
+}
+#else
+inline __m128 centredDraws4 (const int* bits) noexcept
+{
+    const auto i = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bits));
+    return _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (i, 8), _mm_set1_epi32 (1 << 23)));
+}
+inline F8 centredDraws (const int* bits) noexcept { return { centredDraws4 (bits), centredDraws4 (bits + 4) }; }
+#endif
+
+inline F8 loadOr (const float* values, int n, F8 constant) noexcept { return values != nullptr ? load (values + n) : constant; }
+
+// A piece at a time: first the saturated mix of the piece (no sample waits on another), then
+// the filter and the write (where the filter's state carries from block to block).
+void renderOutputKernel (const VoiceOutput& o)
+{
+    constexpr int piece = 64;
+    alignas (32) float saturated[piece];
+    FilterBlocks filter (*o.filter, o.filterState);
+    const auto tenth = splat (0.1f), noiseGain = splat (o.noiseGain);
+    const auto noiseLevel = splat (o.noiseLevel * (1.0f / 8388608.0f));
+    const auto lowShare = splat (o.lowShare), highShare = splat (o.highShare);
+    const auto leftGain = splat (o.leftGain), rightGain = splat (o.rightGain);
+    // In locals: the writes could otherwise alias them and have them read again.
+    const auto *base = o.base, *partials = o.partials, *lowNoise = o.lowNoise, *highNoise = o.highNoise;
+    const auto *lowShares = o.lowShares, *highShares = o.highShares, *amplitudes = o.amplitudes;
+    const auto *leftGains = o.leftGains, *rightGains = o.rightGains;
+    const auto* randomBits = o.randomBits;
+    auto *left = o.left, *right = o.right;
+
+    for (int begin = 0; begin < o.samples; begin += piece)
+    {
+        const auto count = o.samples - begin < piece ? o.samples - begin : piece;
+        for (int j = 0; j < count; j += laneGroup)
+        {
+            const auto n = begin + j;
+            const auto noise = mulAdd (load (highNoise + n), loadOr (highShares, n, highShare), load (lowNoise + n) * loadOr (lowShares, n, lowShare));
+            auto mix = mulAdd (tenth, load (partials + n), tenth * load (base + n));
+            mix = mulAdd (noiseGain, noise, mix);
+            if (randomBits != nullptr)
+                mix = mulAdd (noiseLevel, centredDraws (randomBits + n), mix);
+            store (saturated + j, tanhOf (mix) * load (amplitudes + n));
+        }
+
+        for (int j = 0; j < count; j += laneGroup)
+        {
+            const auto n = begin + j;
+            const auto y = filter.step (saturated + j);
+            store (left + n, mulAdd (y, loadOr (leftGains, n, leftGain), load (left + n)));
+            if (right != nullptr)
+                store (right + n, mulAdd (y, loadOr (rightGains, n, rightGain), load (right + n)));
+        }
+    }
+    filter.storeState (o.filterState);
 }
