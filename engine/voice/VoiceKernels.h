@@ -119,8 +119,8 @@ struct VoiceOutput
     const float* partials = nullptr;
     const float* lowNoise = nullptr;
     const float* highNoise = nullptr;
-    const float* lowShares = nullptr;   // [samples], or null for lowShare throughout
-    const float* highShares = nullptr;  // [samples], or null for highShare throughout
+    const float* lowShares = nullptr;   // [samples]; both null for lowShare and highShare throughout
+    const float* highShares = nullptr;  // [samples]
     float lowShare = 0.0f, highShare = 0.0f;
     float noiseGain = 0.0f;
     const int* randomBits = nullptr;    // [samples], or null without the white noise

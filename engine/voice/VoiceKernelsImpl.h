@@ -47,28 +47,48 @@ inline F8 expNegative (F8 x) noexcept
 }
 
 // Single-precision tanh as an odd rational function of the input clamped to +-7.9 (where tanh
-// is within 3e-7 of 1), within 3e-7 of tanh everywhere.
+// is within 3e-7 of 1), within 3e-7 of tanh everywhere. For `count` vectors in place, each step
+// taken for all of them before the next, so their chains run side by side.
+template <size_t count>
+inline void tanhOfEach (F8* x) noexcept
+{
+    F8 clamped[count], x2[count], x4[count], p[count], q[count], r[count];
+    for (size_t k = 0; k < count; ++k)
+    {
+        clamped[k] = min (max (x[k], splat (-7.90531110763549805f)), splat (7.90531110763549805f));
+        x2[k] = clamped[k] * clamped[k];
+    }
+    for (size_t k = 0; k < count; ++k)
+        x4[k] = x2[k] * x2[k];
+    // Numerator and denominator polynomials in x^2, in Estrin's scheme.
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto p01 = mulAdd (x2[k], splat (6.37261928875436e-04f), splat (4.89352455891786e-03f));
+        const auto p23 = mulAdd (x2[k], splat (5.12229709037114e-08f), splat (1.48572235717979e-05f));
+        const auto p45 = mulAdd (x2[k], splat (2.00018790482477e-13f), splat (-8.60467152213735e-11f));
+        p[k] = mulAdd (mulAdd (mulAdd (x4[k], splat (-2.76076847742355e-16f), p45), x4[k], p23), x4[k], p01);
+        const auto q01 = mulAdd (x2[k], splat (2.26843463243900e-03f), splat (4.89352518554385e-03f));
+        const auto q23 = mulAdd (x2[k], splat (1.19825839466702e-06f), splat (1.18534705686654e-04f));
+        q[k] = mulAdd (x4[k], q23, q01);
+    }
+    // 1 / q from the estimate refined once (relative error near 1e-7): cheaper than a division.
+    for (size_t k = 0; k < count; ++k)
+    {
+#if PALLASTRA_VOICE_WIDE
+        r[k] = F8 { _mm256_rcp_ps (q[k].v) };
+#else
+        r[k] = F8 { _mm_rcp_ps (q[k].lo), _mm_rcp_ps (q[k].hi) };
+#endif
+        r[k] = mulAdd (r[k], negMulAdd (q[k], r[k], splat (1.0f)), r[k]);
+    }
+    for (size_t k = 0; k < count; ++k)
+        x[k] = clamped[k] * p[k] * r[k];
+}
+
 inline F8 tanhOf (F8 x) noexcept
 {
-    const auto clamped = min (max (x, splat (-7.90531110763549805f)), splat (7.90531110763549805f));
-    const auto x2 = clamped * clamped;
-    auto p = mulAdd (x2, splat (-2.76076847742355e-16f), splat (2.00018790482477e-13f));
-    p = mulAdd (x2, p, splat (-8.60467152213735e-11f));
-    p = mulAdd (x2, p, splat (5.12229709037114e-08f));
-    p = mulAdd (x2, p, splat (1.48572235717979e-05f));
-    p = mulAdd (x2, p, splat (6.37261928875436e-04f));
-    p = mulAdd (x2, p, splat (4.89352455891786e-03f));
-    auto q = mulAdd (x2, splat (1.19825839466702e-06f), splat (1.18534705686654e-04f));
-    q = mulAdd (x2, q, splat (2.26843463243900e-03f));
-    q = mulAdd (x2, q, splat (4.89352518554385e-03f));
-    // 1 / q from the estimate refined once (relative error near 1e-7): cheaper than a division.
-#if PALLASTRA_VOICE_WIDE
-    auto r = F8 { _mm256_rcp_ps (q.v) };
-#else
-    auto r = F8 { _mm_rcp_ps (q.lo), _mm_rcp_ps (q.hi) };
-#endif
-    r = mulAdd (r, negMulAdd (q, r, splat (1.0f)), r);
-    return clamped * p * r;
+    tanhOfEach<1> (&x);
+    return x;
 }
 
 // Double-precision sine, accurate to a few units in the last place for |x| < 1e3.
@@ -220,11 +240,21 @@ void smoothPartialLevels (const LevelRun& run)
 #if PALLASTRA_VOICE_WIDE
 inline __m128 lowHalf (F8 a) noexcept { return _mm256_castps256_ps128 (a.v); }
 inline __m128 mulAdd4 (__m128 a, __m128 b, __m128 c) noexcept { return _mm_fmadd_ps (a, b, c); }
-inline F8 widen4 (__m128 a) noexcept { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (a), a, 1) }; }
+inline F8 splatFirst (__m128 a) noexcept { return { _mm256_broadcastss_ps (a) }; }
+inline F8 splatSecond (__m128 a) noexcept { return { _mm256_broadcastss_ps (_mm_movehdup_ps (a)) }; }
 #else
 inline __m128 lowHalf (F8 a) noexcept { return a.lo; }
 inline __m128 mulAdd4 (__m128 a, __m128 b, __m128 c) noexcept { return _mm_add_ps (_mm_mul_ps (a, b), c); }
-inline F8 widen4 (__m128 a) noexcept { return { a, a }; }
+inline F8 splatFirst (__m128 a) noexcept
+{
+    const auto first = _mm_shuffle_ps (a, a, 0x00);
+    return { first, first };
+}
+inline F8 splatSecond (__m128 a) noexcept
+{
+    const auto second = _mm_shuffle_ps (a, a, 0x55);
+    return { second, second };
+}
 #endif
 
 // A fixed-coefficient filter stepped eight samples at a time through its block form. The
@@ -268,9 +298,9 @@ struct FilterBlocks
             t0 = mulAdd4 (toState[i], lowHalf (x[i]), t0);
             t1 = mulAdd4 (toState[i + 1], lowHalf (x[i + 1]), t1);
         }
-        const auto s1 = _mm_shuffle_ps (state, state, 0x00), s2 = _mm_shuffle_ps (state, state, 0x55);
-        state = _mm_add_ps (mulAdd4 (keep1, s1, t0), mulAdd4 (keep2, s2, t1));
-        return mulAdd (fromState1, widen4 (s1), y0) + mulAdd (fromState2, widen4 (s2), y1);
+        const auto s1 = splatFirst (state), s2 = splatSecond (state);
+        state = _mm_add_ps (mulAdd4 (keep1, lowHalf (s1), t0), mulAdd4 (keep2, lowHalf (s2), t1));
+        return mulAdd (fromState1, s1, y0) + mulAdd (fromState2, s2, y1);
     }
 
     void storeState (float* s) const noexcept
@@ -660,38 +690,70 @@ inline F8 centredDraws (const int* bits) noexcept { return { centredDraws4 (bits
 
 inline F8 loadOr (const float* values, int n, F8 constant) noexcept { return values != nullptr ? load (values + n) : constant; }
 
+// tanh(mix) x amplitude for `count` samples from `begin` into `saturated`, several groups at a
+// time so that their saturations overlap.
+template <bool shareArrays, bool draws>
+void saturateMix (const VoiceOutput& o, int begin, int count, float* saturated) noexcept
+{
+#if PALLASTRA_VOICE_WIDE
+    constexpr size_t together = 4;
+#else
+    constexpr size_t together = 2;  // sixteen registers hold no more
+#endif
+    const auto tenth = splat (0.1f), noiseGain = splat (o.noiseGain);
+    const auto noiseLevel = splat (o.noiseLevel * (1.0f / 8388608.0f));
+    const auto lowShare = splat (o.lowShare), highShare = splat (o.highShare);
+    // In locals: the writes could otherwise alias them and have them read again.
+    const auto *base = o.base + begin, *partials = o.partials + begin, *lowNoise = o.lowNoise + begin, *highNoise = o.highNoise + begin;
+    const auto *lowShares = o.lowShares + (shareArrays ? begin : 0), *highShares = o.highShares + (shareArrays ? begin : 0);
+    const auto* randomBits = o.randomBits + (draws ? begin : 0);
+    const auto* amplitudes = o.amplitudes + begin;
+
+    auto mixAt = [&] (int n) {
+        const auto low = load (lowNoise + n) * (shareArrays ? load (lowShares + n) : lowShare);
+        const auto noise = mulAdd (load (highNoise + n), shareArrays ? load (highShares + n) : highShare, low);
+        auto mix = mulAdd (tenth, load (partials + n), tenth * load (base + n));
+        mix = mulAdd (noiseGain, noise, mix);
+        return draws ? mulAdd (noiseLevel, centredDraws (randomBits + n), mix) : mix;
+    };
+
+    int j = 0;
+    constexpr int stride = static_cast<int> (together) * laneGroup;
+    for (; j + stride <= count; j += stride)
+    {
+        F8 mix[together];
+        for (size_t k = 0; k < together; ++k)
+            mix[k] = mixAt (j + static_cast<int> (k) * laneGroup);
+        tanhOfEach<together> (mix);
+        for (size_t k = 0; k < together; ++k)
+        {
+            const auto n = j + static_cast<int> (k) * laneGroup;
+            store (saturated + n, mix[k] * load (amplitudes + n));
+        }
+    }
+    for (; j < count; j += laneGroup)
+        store (saturated + j, tanhOf (mixAt (j)) * load (amplitudes + j));
+}
+
 // A piece at a time: first the saturated mix of the piece (no sample waits on another), then
 // the filter and the write (where the filter's state carries from block to block).
 void renderOutputKernel (const VoiceOutput& o)
 {
     constexpr int piece = 64;
     alignas (32) float saturated[piece];
+    const auto shareArrays = o.lowShares != nullptr && o.highShares != nullptr;
+    const auto draws = o.randomBits != nullptr;
+    const auto saturate = shareArrays ? (draws ? saturateMix<true, true> : saturateMix<true, false>)
+                                      : (draws ? saturateMix<false, true> : saturateMix<false, false>);
     FilterBlocks filter (*o.filter, o.filterState);
-    const auto tenth = splat (0.1f), noiseGain = splat (o.noiseGain);
-    const auto noiseLevel = splat (o.noiseLevel * (1.0f / 8388608.0f));
-    const auto lowShare = splat (o.lowShare), highShare = splat (o.highShare);
     const auto leftGain = splat (o.leftGain), rightGain = splat (o.rightGain);
-    // In locals: the writes could otherwise alias them and have them read again.
-    const auto *base = o.base, *partials = o.partials, *lowNoise = o.lowNoise, *highNoise = o.highNoise;
-    const auto *lowShares = o.lowShares, *highShares = o.highShares, *amplitudes = o.amplitudes;
     const auto *leftGains = o.leftGains, *rightGains = o.rightGains;
-    const auto* randomBits = o.randomBits;
     auto *left = o.left, *right = o.right;
 
     for (int begin = 0; begin < o.samples; begin += piece)
     {
         const auto count = o.samples - begin < piece ? o.samples - begin : piece;
-        for (int j = 0; j < count; j += laneGroup)
-        {
-            const auto n = begin + j;
-            const auto noise = mulAdd (load (highNoise + n), loadOr (highShares, n, highShare), load (lowNoise + n) * loadOr (lowShares, n, lowShare));
-            auto mix = mulAdd (tenth, load (partials + n), tenth * load (base + n));
-            mix = mulAdd (noiseGain, noise, mix);
-            if (randomBits != nullptr)
-                mix = mulAdd (noiseLevel, centredDraws (randomBits + n), mix);
-            store (saturated + j, tanhOf (mix) * load (amplitudes + n));
-        }
-
+        saturate (o, begin, count, saturated);
         for (int j = 0; j < count; j += laneGroup)
         {
             const auto n = begin + j;
