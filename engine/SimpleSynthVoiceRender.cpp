@@ -82,7 +82,8 @@ double baseWaveformValue (int waveform, double phase) noexcept
 
 // The draws of juce::Random::nextInt (a 48-bit linear congruential generator), four streams
 // side by side, each jumping four draws at a time, so the multiplications overlap; the random
-// object ends where count draws of its own would leave it.
+// object ends where count draws of its own would leave it. The streams run modulo 2^64: their
+// low 48 bits, all a draw reads, are those of the 48-bit generator.
 void fillRandomInts (juce::Random& random, int* out, int count) noexcept
 {
     constexpr uint64_t multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
@@ -99,18 +100,18 @@ void fillRandomInts (juce::Random& random, int* out, int count) noexcept
     for (int n = 0; n < whole; n += 4)
         for (size_t j = 0; j < 4; ++j)
         {
-            out[n + static_cast<int> (j)] = static_cast<int> (streams[j] >> 16);
+            out[n + static_cast<int> (j)] = static_cast<int> (static_cast<uint32_t> (streams[j] >> 16));
             seed = streams[j];
-            streams[j] = (streams[j] * multiplier4 + increment4) & mask;
+            streams[j] = streams[j] * multiplier4 + increment4;
         }
     for (int n = whole; n < count; ++n)
     {
         const auto& stream = streams[static_cast<size_t> (n - whole)];
-        out[n] = static_cast<int> (stream >> 16);
+        out[n] = static_cast<int> (static_cast<uint32_t> (stream >> 16));
         seed = stream;
     }
     if (count > 0)
-        random.setSeed (static_cast<juce::int64> (seed));
+        random.setSeed (static_cast<juce::int64> (seed & mask));
 }
 
 int filterOutputType (TptFilter::Type type) noexcept
@@ -1491,14 +1492,31 @@ private:
     // (the filter then runs in its block form).
     bool planCutoffs (int callOffset, int length) noexcept
     {
-        const auto present = voice.voiceFilter.getCutoffFrequency();
-        cutoffRuns = 0;
+        auto& v = voice;
+        const auto present = v.voiceFilter.getCutoffFrequency();
+        const auto first = (8 - callOffset % 8) % 8;
+        int runs = 0;
         bool steady = true;
-        for (int n = (8 - callOffset % 8) % 8; n < length; n += 8)
+        if (v.performanceMode != 0)
         {
-            cutoffs[cutoffRuns] = nextCutoff (s.filterEnvelope[n]);
-            steady = steady && cutoffs[cutoffRuns] == present;
-            ++cutoffRuns;
+            for (int n = first; n < length; n += 8, ++runs)
+            {
+                cutoffs[runs] = nextCutoff (s.filterEnvelope[n]);
+                steady = steady && cutoffs[runs] == present;
+            }
+        }
+        else
+        {
+            // nextCutoff with what stands still for the chunk taken out of the loop.
+            v.smoothedCutoff = v.filterCutoff;
+            const auto steadyPart = v.smoothedCutoff + 10000.0f * v.lfoFilter;
+            const auto envelopeScale = v.filterEnvAmount * (v.filterVelSensitivity * v.velocity + 1.0f - v.filterVelSensitivity);
+            const auto lowest = std::min (20.0f, highestCutoff);
+            for (int n = first; n < length; n += 8, ++runs)
+            {
+                cutoffs[runs] = std::clamp (steadyPart + s.filterEnvelope[n] * envelopeScale, lowest, highestCutoff);
+                steady = steady && cutoffs[runs] == present;
+            }
         }
         return steady;
     }
@@ -1871,7 +1889,6 @@ private:
     float lowShareValue = 0.0f, highShareValue = 0.0f;
     bool outputPending = false, panGainArrays = false;
     float cutoffs[chunkLength / 8 + 1] {};
-    int cutoffRuns = 0;
     double lowestFrequency = 0.0, highestFrequency = 0.0;
     PartialLanes lanes;
     BankLanes bank;
