@@ -179,7 +179,7 @@ struct alignas (32) BankLanes
     float rest[numPartials], rising[numPartials], falling[numPartials], switchAt[numPartials];
     float lfoTarget[numPartials], lfoGap[numPartials];
     double phase[numPartials], multiplier[numPartials];
-    float x[numPartials], y[numPartials], coefficients[numPartials];
+    float x[numPartials], y[numPartials], coefficients[numPartials], stepSines[numPartials];
     BankAmplitudes::Kind kind = BankAmplitudes::settled;
     bool foldable = true;  // settled: every lane's steady amplitude is nonzero
 };
@@ -1111,25 +1111,33 @@ private:
         return std::max (worst, std::max (gap, -gap)) * 1.25;
     }
 
+    // The chunk's first run starts from the exact phases; later ones go on from where the one
+    // before left the sines, with their own steps.
     void startRun (int begin, int end, int padded)
     {
         const auto step = (s.accumulated[end] - s.accumulated[begin]) / (end - begin);
         alignas (32) double phases[numPartials], steps[numPartials];
         for (int i = 0; i < padded; ++i)
-        {
-            phases[i] = bank.phase[i];
             steps[i] = bank.multiplier[i] * step;
-        }
-        kernel.advancePhases (phases, bank.multiplier, s.accumulated[begin], padded);
 
         BankStart start;
         start.lanes = padded;
-        start.phases = phases;
         start.steps = steps;
         SineBank state;
         state.x = bank.x;
         state.y = bank.y;
         state.coefficients = bank.coefficients;
+        state.stepSines = bank.stepSines;
+        if (begin > 0)
+        {
+            kernel.continueBank (start, state);
+            return;
+        }
+
+        for (int i = 0; i < padded; ++i)
+            phases[i] = bank.phase[i];
+        kernel.advancePhases (phases, bank.multiplier, s.accumulated[begin], padded);
+        start.phases = phases;
         kernel.startBank (start, state);
     }
 

@@ -85,6 +85,7 @@ struct SineBank
     float* x = nullptr;             // [lanes]
     float* y = nullptr;             // [lanes]
     float* coefficients = nullptr;  // [lanes]
+    float* stepSines = nullptr;     // [lanes], sin(step), for a run that goes on from this one
     BankAmplitudes amplitude;
     float* out = nullptr;           // [samples]
 };
@@ -165,6 +166,10 @@ struct Kernels
     void (*saturate) (const float* in, const float* gains, int count, float* out);
 
     void (*renderOutput) (const VoiceOutput& output);
+
+    // Sets new steps for a bank whose sines go on from where its last run left them (the
+    // start's phases are not read): new coefficients, and each rise made over the new step.
+    void (*continueBank) (const BankStart& start, SineBank& bank);
 };
 
 // The block form of the state-variable filter with these coefficients and output type

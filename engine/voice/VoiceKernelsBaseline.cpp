@@ -15,5 +15,5 @@ namespace
 
 extern const Kernels baselineKernels;
 const Kernels baselineKernels { "baseline", driftFactorsKernel, smoothLevelsKernel, filterBlocksKernel, startBankKernel, renderBankKernel, advancePhasesKernel,
-                                sinesKernel, panGainsKernel, saturateKernel, renderOutputKernel };
+                                sinesKernel, panGainsKernel, saturateKernel, renderOutputKernel, continueBankKernel };
 }  // namespace pallastra::voice

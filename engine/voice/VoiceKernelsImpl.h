@@ -409,6 +409,8 @@ void startBankKernel (const BankStart& start, SineBank& bank)
             narrow (ofCos + i, twiceSin * half.cos);
             narrow (ofSin + i, twiceSin * half.sin);
             narrow (bank.coefficients + g + i, splatD (2.0) * (twiceSin * half.sin));
+            if (bank.stepSines != nullptr)
+                narrow (bank.stepSines + g + i, twiceSin * half.cos);
         }
         const auto p = sinCos (load (phase));
         store (bank.x + g, p.sin);
@@ -589,7 +591,15 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
     for (int n = bank.samples - bank.samples % laneGroup; n < bank.samples; ++n)
         bank.out[n] += sum (pending[static_cast<size_t> (n % laneGroup)]);
 
-    // The run ends here; its (scaled) state is not used again.
+    // The state without its scale, for a run that goes on from here (silent lanes stay zero).
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const auto lane = firstLane + static_cast<int> (g) * laneGroup;
+        const auto scale = load (a.rest + lane) * load (a.lfoTarget + lane);
+        const auto unscale = select (greater (absolute (scale), splat (0.0f)), splat (1.0f) / scale, splat (0.0f));
+        store (bank.x + lane, x[g] * unscale);
+        store (bank.y + lane, y[g] * unscale);
+    }
 }
 
 void renderSettledBank (const SineBank& bank)
@@ -764,4 +774,30 @@ void renderOutputKernel (const VoiceOutput& o)
         }
     }
     filter.storeState (o.filterState);
+}
+
+//==============================================================================
+// The rise over the old step is A cos p + B sin p, with A = sin(step) and B = 2 sin^2(step / 2)
+// = coefficient / 2; over the new step it is A' cos p + B' sin p, that is
+// (A' / A) rise + (B' - B A' / A) sin p.
+void continueBankKernel (const BankStart& start, SineBank& bank)
+{
+    alignas (32) float newSines[laneGroup], newCoefficients[laneGroup];
+    for (int g = 0; g < start.lanes; g += laneGroup)
+    {
+        for (int i = 0; i < laneGroup; i += 4)
+        {
+            const auto half = sinCosQuarterTurn (loadD (start.steps + g + i) * splatD (0.5));
+            const auto twiceSin = splatD (2.0) * half.sin;
+            narrow (newSines + i, twiceSin * half.cos);
+            narrow (newCoefficients + i, splatD (2.0) * (twiceSin * half.sin));
+        }
+        const auto oldSine = load (bank.stepSines + g), newSine = load (newSines);
+        const auto ratio = select (greater (oldSine, splat (0.0f)), newSine / oldSine, splat (0.0f));
+        const auto half = splat (0.5f);
+        const auto offset = negMulAdd (ratio, half * load (bank.coefficients + g), half * load (newCoefficients));
+        store (bank.y + g, mulAdd (ratio, load (bank.y + g), offset * load (bank.x + g)));
+        store (bank.coefficients + g, load (newCoefficients));
+        store (bank.stepSines + g, newSine);
+    }
 }

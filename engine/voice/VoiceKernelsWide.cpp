@@ -16,5 +16,5 @@ namespace
 
 extern const Kernels wideBuildKernels;
 const Kernels wideBuildKernels { "avx2+fma", driftFactorsKernel, smoothLevelsKernel, filterBlocksKernel, startBankKernel, renderBankKernel, advancePhasesKernel,
-                                 sinesKernel, panGainsKernel, saturateKernel, renderOutputKernel };
+                                 sinesKernel, panGainsKernel, saturateKernel, renderOutputKernel, continueBankKernel };
 }  // namespace pallastra::voice

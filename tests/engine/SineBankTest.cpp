@@ -1,6 +1,7 @@
 // The voice's sine bank against sines in double precision, over the longest run the render
 // gives it, from the lowest steps to those just below half the sample rate, in both kernel
-// builds and along both of its amplitude paths.
+// builds and along both of its amplitude paths; also as two runs, the second going on from the
+// first at a step 2 % lower (as the drift's largest jump moves it).
 
 #include "engine/voice/VoiceKernels.h"
 
@@ -44,8 +45,9 @@ std::vector<Build> builds()
 }
 
 // Each lane at its own phase, all at the case's step; one lane loud (amplitude 1), the others
-// faint (1e-3). The largest error of their sum over the run.
-double largestError (const Kernels& k, double step, BankAmplitudes::Kind kind, int loud)
+// faint (1e-3). From sample `split` on, if it is inside the run, the step is 2 % lower. The
+// largest error of their sum over the run.
+double largestError (const Kernels& k, double step, BankAmplitudes::Kind kind, int loud, int split = samples)
 {
     alignas (32) double phases[lanes], steps[lanes];
     alignas (32) float x[lanes], y[lanes], coefficients[lanes], rest[lanes], target[lanes], gap[lanes];
@@ -79,15 +81,33 @@ double largestError (const Kernels& k, double step, BankAmplitudes::Kind kind, i
     bank.amplitude.amplitudes = amplitudes.data();
     bank.amplitude.stride = lanes;
     bank.out = out.data();
+    float stepSines[lanes];
+    bank.stepSines = stepSines;
+    bank.samples = split;
     k.startBank (start, bank);
     k.renderBank (bank);
+
+    const auto nextStep = step * 0.98;
+    if (split < samples)
+    {
+        for (auto& s : steps)
+            s = nextStep;
+        start.phases = nullptr;
+        k.continueBank (start, bank);
+        bank.samples = samples - split;
+        bank.out = out.data() + split;
+        bank.amplitude.lfoDecay = decay.data() + split;
+        bank.amplitude.amplitudes = amplitudes.data() + split * lanes;
+        k.renderBank (bank);
+    }
 
     double largest = 0.0;
     for (int n = 0; n < samples; ++n)
     {
+        const auto advance = n < split ? n * step : split * step + (n - split) * nextStep;
         double exact = 0.0;
         for (int i = 0; i < lanes; ++i)
-            exact += std::sin (phases[i] + n * step) * rest[i];
+            exact += std::sin (phases[i] + advance) * rest[i];
         largest = std::max (largest, std::abs (out[static_cast<size_t> (n)] - exact));
     }
     return largest;
@@ -99,7 +119,9 @@ TEST (SineBank, FollowsExactSinesOverAWholeRunAtEveryStep)
         for (const auto kind : { BankAmplitudes::settled, BankAmplitudes::array })
             for (const auto& c : stepCases)
                 for (int loud = 0; loud < lanes; ++loud)
-                    EXPECT_LE (largestError (*build.kernels, c.step, kind, loud), c.tolerance)
-                        << build.name << (kind == BankAmplitudes::settled ? " settled" : " array") << ", step " << c.step << ", lane " << loud;
+                    for (const auto split : { samples, 100 })
+                        EXPECT_LE (largestError (*build.kernels, c.step, kind, loud, split), c.tolerance)
+                            << build.name << (kind == BankAmplitudes::settled ? " settled" : " array") << ", step " << c.step << ", lane "
+                            << loud << (split < samples ? ", two runs" : "");
 }
 }  // namespace
