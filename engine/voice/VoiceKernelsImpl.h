@@ -46,30 +46,30 @@ inline F8 expNegative (F8 x) noexcept
     return p * powerOfTwo (max (n, splat (-126.0f)));
 }
 
-// Single-precision tanh as an odd rational function of the input clamped to +-7.9 (where tanh
-// is within 3e-7 of 1), within 3e-7 of tanh everywhere. For `count` vectors in place, each step
-// taken for all of them before the next, so their chains run side by side.
+// Single-precision tanh as an odd rational function of the input clamped to +-8 (where tanh is
+// within 2.3e-7 of 1), x P(x^2) / Q(x^2) with P of degree 3 and Q of degree 4 (fitted to tanh on
+// 0..8), within 5e-7 of tanh everywhere. For `count` vectors in place, each step taken for all
+// of them before the next, so their chains run side by side.
 template <size_t count>
 inline void tanhOfEach (F8* x) noexcept
 {
     F8 clamped[count], x2[count], x4[count], p[count], q[count], r[count];
     for (size_t k = 0; k < count; ++k)
     {
-        clamped[k] = min (max (x[k], splat (-7.90531110763549805f)), splat (7.90531110763549805f));
+        clamped[k] = min (max (x[k], splat (-8.0f)), splat (8.0f));
         x2[k] = clamped[k] * clamped[k];
     }
     for (size_t k = 0; k < count; ++k)
         x4[k] = x2[k] * x2[k];
-    // Numerator and denominator polynomials in x^2, in Estrin's scheme.
+    // Both polynomials in Estrin's scheme.
     for (size_t k = 0; k < count; ++k)
     {
-        const auto p01 = mulAdd (x2[k], splat (6.37261928875436e-04f), splat (4.89352455891786e-03f));
-        const auto p23 = mulAdd (x2[k], splat (5.12229709037114e-08f), splat (1.48572235717979e-05f));
-        const auto p45 = mulAdd (x2[k], splat (2.00018790482477e-13f), splat (-8.60467152213735e-11f));
-        p[k] = mulAdd (mulAdd (mulAdd (x4[k], splat (-2.76076847742355e-16f), p45), x4[k], p23), x4[k], p01);
-        const auto q01 = mulAdd (x2[k], splat (2.26843463243900e-03f), splat (4.89352518554385e-03f));
-        const auto q23 = mulAdd (x2[k], splat (1.19825839466702e-06f), splat (1.18534705686654e-04f));
-        q[k] = mulAdd (x4[k], q23, q01);
+        const auto p01 = mulAdd (x2[k], splat (0.12913444035892304f), splat (0.9999993632101659f));
+        const auto p23 = mulAdd (x2[k], splat (1.1307808756394185e-5f), splat (0.0029386118162977209f));
+        p[k] = mulAdd (x4[k], p23, p01);
+        const auto q01 = mulAdd (x2[k], splat (0.46246542923352148f), splat (1.0f));
+        const auto q23 = mulAdd (x2[k], splat (0.0002369974494170995f), splat (0.023762954561946699f));
+        q[k] = mulAdd (x4[k], mulAdd (x4[k], splat (2.423056221764589e-7f), q23), q01);
     }
     // 1 / q from the estimate refined once (relative error near 1e-7): cheaper than a division.
     for (size_t k = 0; k < count; ++k)
