@@ -1027,23 +1027,25 @@ private:
         if (padded == 0)
             return;
 
+        SineBank run;
+        run.lanes = padded;
+        run.x = bank.x;
+        run.y = bank.y;
+        run.coefficients = bank.coefficients;
+        run.stepSines = bank.stepSines;
+        run.amplitude = amplitudes;
+        run.amplitude.foldable = bank.foldable;
+        run.amplitude.switchAt = runSwitch;
         for (int from = begin; from < end;)
         {
             if (from >= currentRunEnd)
             {
                 currentRunEnd = findRunEnd (from);
-                startRun (from, currentRunEnd, padded);
+                startRun (from, currentRunEnd, run);
             }
             const auto to = std::min (end, currentRunEnd);
 
-            SineBank run;
-            run.lanes = padded;
             run.samples = to - from;
-            run.x = bank.x;
-            run.y = bank.y;
-            run.coefficients = bank.coefficients;
-            run.amplitude = amplitudes;
-            run.amplitude.foldable = bank.foldable;
             if (amplitudes.kind == BankAmplitudes::array)
             {
                 run.amplitude.amplitudes = amplitudes.amplitudes + (from - begin) * numPartials;
@@ -1053,9 +1055,9 @@ private:
                 run.amplitude.rise = risePowers + from;
                 run.amplitude.fall = fallPowers + from;
                 run.amplitude.lfoDecay = lfoDecayTable.data() + from;
-                for (int i = 0; i < padded; ++i)
-                    runSwitch[i] = bank.switchAt[i] - static_cast<float> (from);
-                run.amplitude.switchAt = runSwitch;
+                if (amplitudes.kind == BankAmplitudes::switching)
+                    for (int i = 0; i < padded; ++i)
+                        runSwitch[i] = bank.switchAt[i] - static_cast<float> (from);
             }
             run.out = s.partials + from;
             kernel.renderBank (run);
@@ -1100,21 +1102,22 @@ private:
         const auto origin = s.accumulated[begin];
         // The gap curve is smooth along a run (the step drifts or glides smoothly; runs end at
         // the drift's jumps): every 8th sample, and a margin, find its largest value.
-        double worst = 0.0;
+        const auto middle = (begin + end) / 2;
+        double most = s.accumulated[middle] - origin - (middle - begin) * step, least = most;
         for (int n = begin + 1; n < end; n += 8)
         {
             const auto gap = s.accumulated[n] - origin - (n - begin) * step;
-            worst = std::max (worst, std::max (gap, -gap));
+            most = std::max (most, gap);
+            least = std::min (least, gap);
         }
-        const auto middle = (begin + end) / 2;
-        const auto gap = s.accumulated[middle] - origin - (middle - begin) * step;
-        return std::max (worst, std::max (gap, -gap)) * 1.25;
+        return std::max (most, -least) * 1.25;
     }
 
     // The chunk's first run starts from the exact phases; later ones go on from where the one
     // before left the sines, with their own steps.
-    void startRun (int begin, int end, int padded)
+    void startRun (int begin, int end, SineBank& state)
     {
+        const auto padded = state.lanes;
         const auto step = (s.accumulated[end] - s.accumulated[begin]) / (end - begin);
         alignas (32) double phases[numPartials], steps[numPartials];
         for (int i = 0; i < padded; ++i)
@@ -1123,11 +1126,6 @@ private:
         BankStart start;
         start.lanes = padded;
         start.steps = steps;
-        SineBank state;
-        state.x = bank.x;
-        state.y = bank.y;
-        state.coefficients = bank.coefficients;
-        state.stepSines = bank.stepSines;
         if (begin > 0)
         {
             kernel.continueBank (start, state);
