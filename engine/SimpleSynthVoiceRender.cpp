@@ -6,9 +6,10 @@
 //   drift and noise generators, glide, pan), kept in registers;
 // - the levels in closed form (voice/LevelPaths.h): while the animation frame stands still a
 //   level rises or falls geometrically towards its target;
-// - the partial sines from a two-multiply recurrence per sample (a "sine bank" run), restarted
-//   from the exact double-precision phase wherever the phase step stops following a straight
-//   line; the amplitudes are evaluated inside the run from the level paths;
+// - the partial sines from a recurrence of one multiply-add and one add per sample (a "sine
+//   bank" run), started from the exact double-precision phases at the chunk's start and given a
+//   new step wherever the phase step stops following a straight line; the amplitudes are
+//   evaluated inside the run from the level paths;
 // - the noise filters, and the voice filter while its coefficients stand still, eight samples
 //   at a time; drift factors, saturation and pan gains in vector kernels.
 // Phases are kept wrapped, so the cost does not grow with playing time. A voice that is idle
@@ -37,8 +38,8 @@ constexpr int stepwiseLength = 32;  // levels stepped sample by sample go throug
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr float twoPiF = juce::MathConstants<float>::twoPi;
 
-// The largest phase error a partial may collect inside one sine bank run before it is restarted
-// from its exact phase (it moves the output by a tenth of this at most).
+// The largest phase error a partial may collect inside one sine bank run, from the run's steady
+// step, before the bank takes a new step (it moves the output by a tenth of this at most).
 constexpr double phaseTolerance = 3.0e-5;
 
 // A rung-out filter: states this small are taken as zero.
@@ -1019,8 +1020,9 @@ private:
     }
 
     // The bank from sample begin to end, in runs along which the phase step follows a straight
-    // line closely enough; each run restarts from the exact phases. A run may go on past `end`
-    // into the next piece of a stepwise chunk.
+    // line closely enough; the chunk's first run starts from the exact phases, later ones go on
+    // from the sines the run before left. A run may go on past `end` into the next piece of a
+    // stepwise chunk.
     void renderBankRuns (int begin, int end, const BankAmplitudes& amplitudes)
     {
         const auto padded = (lanes.sines + laneGroup - 1) / laneGroup * laneGroup;
