@@ -29,23 +29,6 @@ inline SinCos8 sinCos (F8 x) noexcept
     return { bitXor (select (odd, c, s), sinSign), bitXor (select (odd, s, c), cosSign) };
 }
 
-// Single-precision e^x for x <= 0 (results below 2^-126 come out as 0).
-inline F8 expNegative (F8 x) noexcept
-{
-    x = max (x, splat (-87.0f));
-    const auto n = roundNearest (x * splat (1.44269504088896341f));
-    auto r = negMulAdd (n, splat (0.693359375f), x);
-    r = negMulAdd (n, splat (-2.12194440e-4f), r);
-    const auto r2 = r * r;
-    auto p = mulAdd (splat (1.9875691500e-4f), r, splat (1.3981999507e-3f));
-    p = mulAdd (p, r, splat (8.3334519073e-3f));
-    p = mulAdd (p, r, splat (4.1665795894e-2f));
-    p = mulAdd (p, r, splat (1.6666665459e-1f));
-    p = mulAdd (p, r, splat (5.0000001201e-1f));
-    p = mulAdd (p, r2, r + splat (1.0f));
-    return p * powerOfTwo (max (n, splat (-126.0f)));
-}
-
 // Single-precision tanh as an odd rational function of the input clamped to +-8 (where tanh is
 // within 2.3e-7 of 1), x P(x^2) / Q(x^2) with P of degree 3 and Q of degree 4 (fitted to tanh on
 // 0..8), within 5e-7 of tanh everywhere. For `count` vectors in place, each step taken for all
