@@ -364,18 +364,18 @@ private:
 
     // Steps an envelope for `length` samples. Once two samples in a row come out equal it
     // stands still (no stage moves a value it leaves unchanged), so the rest is that value.
-    static void stepEnvelope (juce::ADSR& envelope, float* out, int length) noexcept
+    // Returns how many samples it stepped; the rest of `out` is for the caller to fill with the
+    // last of them (or to treat as that value).
+    static int stepEnvelope (juce::ADSR& envelope, float* out, int length) noexcept
     {
         out[0] = envelope.getNextSample();
         for (int n = 1; n < length; ++n)
         {
             out[n] = envelope.getNextSample();
             if (out[n] == out[n - 1])
-            {
-                std::fill (out + n + 1, out + length, out[n]);
-                return;
-            }
+                return n + 1;
         }
+        return length;
     }
 
     // Envelopes, the quick fade and a voice's own animation position, in the order each sample
@@ -390,12 +390,14 @@ private:
 
         if (! fading && v.animMode != 2)
         {
-            stepEnvelope (amp, s.amplitude, length);
-            stepEnvelope (filterEnvelope, s.filterEnvelope, length);
-            const auto last = s.amplitude[length - 1];
+            const auto stepped = stepEnvelope (amp, s.amplitude, length);
+            const auto filterStepped = stepEnvelope (filterEnvelope, s.filterEnvelope, length);
+            std::fill (s.filterEnvelope + filterStepped, s.filterEnvelope + length, s.filterEnvelope[filterStepped - 1]);
+            const auto last = s.amplitude[stepped - 1];
             v.currentAmplitude = last * last;
-            for (int n = 0; n < length; ++n)
+            for (int n = 0; n < stepped; ++n)
                 s.amplitude[n] = s.amplitude[n] * s.amplitude[n] * velocityGain;
+            std::fill (s.amplitude + stepped, s.amplitude + length, last * last * velocityGain);
             v.ampEnvelope = amp;
             v.filterEnvelope = filterEnvelope;
             return;
