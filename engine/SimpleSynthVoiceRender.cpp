@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <xmmintrin.h>
 
 using pallastra::numFrames;
@@ -719,11 +720,9 @@ private:
 
         if (steadyPitch)
         {
-            // One step for the chunk times the drift: its sums give the phase before each sample.
-            const auto increment = s.increment[0];
-            for (int n = 0; n < length; ++n)
-                s.accumulated[n] = increment * driftSums[n];
-            s.accumulated[length] = increment * driftSums[length];
+            // One step for the chunk times the drift: its sums give the phase before each sample
+            // (accumulatedAt), with no array of its own.
+            steadyIncrement = s.increment[0];
             lowestFrequency = s.frequency[0] * lowestDrift;
             highestFrequency = s.frequency[0] * highestDrift;
             return;
@@ -906,7 +905,7 @@ private:
     {
         const auto& v = voice;
         const auto& settled = v.settledPartials;
-        if (! settled.valid || lanes.crossing != 0 || settled.decay != v.partialDecayCoefficient || settled.levels != v.partialLevels
+        if (! settled.valid || lanes.crossing != 0 || settled.decay != v.partialDecayCoefficient || ! sameCells (settled.levels, v.partialLevels)
             || ! sameCells (settled.targets, partialTargets))
             return false;
 
@@ -1098,19 +1097,22 @@ private:
         return end;
     }
 
+    // The sum of the steps before sample n (n up to the chunk's length), for a multiplier of 1.
+    double accumulatedAt (int n) const noexcept { return steadyPitch ? steadyIncrement * driftSums[n] : s.accumulated[n]; }
+
     // Largest gap, over a run, between the exact phase step sum and a steady step (the mean of
     // the run's steps), for a multiplier of 1.
     double bendOf (int begin, int end) const noexcept
     {
-        const auto step = (s.accumulated[end] - s.accumulated[begin]) / (end - begin);
-        const auto origin = s.accumulated[begin];
+        const auto step = (accumulatedAt (end) - accumulatedAt (begin)) / (end - begin);
+        const auto origin = accumulatedAt (begin);
         // The gap curve is smooth along a run (the step drifts or glides smoothly; runs end at
         // the drift's jumps): every 8th sample, and a margin, find its largest value.
         const auto middle = (begin + end) / 2;
-        double most = s.accumulated[middle] - origin - (middle - begin) * step, least = most;
+        double most = accumulatedAt (middle) - origin - (middle - begin) * step, least = most;
         for (int n = begin + 1; n < end; n += 8)
         {
-            const auto gap = s.accumulated[n] - origin - (n - begin) * step;
+            const auto gap = accumulatedAt (n) - origin - (n - begin) * step;
             most = std::max (most, gap);
             least = std::min (least, gap);
         }
@@ -1122,7 +1124,7 @@ private:
     void startRun (int begin, int end, SineBank& state)
     {
         const auto padded = state.lanes;
-        const auto step = (s.accumulated[end] - s.accumulated[begin]) / (end - begin);
+        const auto step = (accumulatedAt (end) - accumulatedAt (begin)) / (end - begin);
         alignas (32) double phases[numPartials], steps[numPartials];
         for (int i = 0; i < padded; ++i)
             steps[i] = bank.multiplier[i] * step;
@@ -1138,7 +1140,7 @@ private:
 
         for (int i = 0; i < padded; ++i)
             phases[i] = bank.phase[i];
-        kernel.advancePhases (phases, bank.multiplier, s.accumulated[begin], padded);
+        kernel.advancePhases (phases, bank.multiplier, accumulatedAt (begin), padded);
         start.phases = phases;
         kernel.startBank (start, state);
     }
@@ -1157,7 +1159,7 @@ private:
             multipliers[i] = table.multipliers[k];
         }
         if (sounding > 0)
-            kernel.advancePhases (phases, multipliers, s.accumulated[length], padded);
+            kernel.advancePhases (phases, multipliers, accumulatedAt (length), padded);
         for (int i = 0; i < sounding; ++i)
         {
             const auto k = static_cast<size_t> (lanes.lane[i]);
@@ -1212,9 +1214,15 @@ private:
     }
 
     //==============================================================================
+    // Bit for bit: stricter than equal values (a zero's sign counts), so never wrongly the same.
     static bool sameCells (const pallastra::PartialArray& kept, const float* cells) noexcept
     {
-        return std::equal (kept.begin(), kept.end(), cells);
+        return std::memcmp (kept.data(), cells, sizeof (kept)) == 0;
+    }
+
+    static bool sameCells (const pallastra::PartialArray& kept, const pallastra::PartialArray& cells) noexcept
+    {
+        return sameCells (kept, cells.data());
     }
 
     // A level that no step moves any more: settled where it rises to, or at zero with nothing
@@ -1240,7 +1248,7 @@ private:
         auto& v = voice;
         const auto decay = v.partialDecayCoefficient;
         auto& settled = v.settledNoise;
-        if (settled.valid && settled.decay == decay && settled.levels == v.noiseLevels && sameCells (settled.targets, noiseTargets))
+        if (settled.valid && settled.decay == decay && sameCells (settled.levels, v.noiseLevels) && sameCells (settled.targets, noiseTargets))
         {
             setConstantShares (settled.lowShare, settled.highShare);
             return;
@@ -1346,7 +1354,7 @@ private:
             default:
                 std::fill (s.base, s.base + length, 0.0f);
                 if (v.baseWaveform >= 1)
-                    v.basePhase = wrapPhase (v.basePhase + s.accumulated[length]);
+                    v.basePhase = wrapPhase (v.basePhase + accumulatedAt (length));
                 break;
         }
     }
@@ -1355,14 +1363,13 @@ private:
     // steps hardly change within a chunk, so the mean step lands on it or next to it.
     int firstAbove (double limit, int from, int length) const noexcept
     {
-        const auto* accumulated = s.accumulated;
-        const auto meanStep = accumulated[length] / length;
+        const auto meanStep = accumulatedAt (length) / length;
         auto guess = from;
         if (meanStep > 0.0)
-            guess += static_cast<int> (std::clamp ((limit - accumulated[from]) / meanStep, 0.0, static_cast<double> (length - from)));
-        while (guess > from && accumulated[guess - 1] > limit)
+            guess += static_cast<int> (std::clamp ((limit - accumulatedAt (from)) / meanStep, 0.0, static_cast<double> (length - from)));
+        while (guess > from && accumulatedAt (guess - 1) > limit)
             --guess;
-        while (guess < length && accumulated[guess] <= limit)
+        while (guess < length && accumulatedAt (guess) <= limit)
             ++guess;
         return guess;
     }
@@ -1381,16 +1388,16 @@ private:
             const auto end = firstAbove (limit, n, length);
             const auto offset = (start - turns) * (1.0 / pi) - 1.0;
             for (int j = n; j < end; ++j)
-                s.base[j] = static_cast<float> (s.accumulated[j] * (1.0 / pi) + offset);
+                s.base[j] = static_cast<float> (accumulatedAt (j) * (1.0 / pi) + offset);
             n = end;
             if (end < length)
             {
                 turns += twoPi;
-                s.base[end] = static_cast<float> ((start + s.accumulated[end] - turns) * (1.0 / pi) - 1.0);
+                s.base[end] = static_cast<float> ((start + accumulatedAt (end) - turns) * (1.0 / pi) - 1.0);
                 ++n;
             }
         }
-        voice.basePhase = start + s.accumulated[length];
+        voice.basePhase = start + accumulatedAt (length);
         if (voice.basePhase > twoPi)
             voice.basePhase = wrapPhase (voice.basePhase);
     }
@@ -1403,7 +1410,7 @@ private:
         auto turns = 0.0;
         for (int n = 0; n < length; ++n)
         {
-            auto phase = start + s.accumulated[n] - turns;
+            auto phase = start + accumulatedAt (n) - turns;
             while (phase > twoPi)
             {
                 turns += twoPi;
@@ -1411,7 +1418,7 @@ private:
             }
             s.base[n] = static_cast<float> (shape (phase));
         }
-        voice.basePhase = start + s.accumulated[length];
+        voice.basePhase = start + accumulatedAt (length);
         if (voice.basePhase > twoPi)
             voice.basePhase = wrapPhase (voice.basePhase);
     }
@@ -1891,6 +1898,7 @@ private:
     const double* driftSums = nullptr;
     double lowestDrift = 1.0, highestDrift = 1.0;
     bool steadyPitch = false;
+    double steadyIncrement = 0.0;  // the phase step of a steady pitch, before drift
     const int* driftChangeAt = nullptr;
     const float* lowNoise = nullptr;
     const float* highNoise = nullptr;
