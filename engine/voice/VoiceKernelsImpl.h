@@ -461,10 +461,8 @@ void renderBankGroups (const SineBank& bank, int firstLane)
             amplitude[g].start (a, firstLane + static_cast<int> (g) * laneGroup);
     const auto* amplitudes = a.amplitudes + firstLane;
 
-    // Each sample's lane sums are reduced eight samples at a time.
-    F8 pending[laneGroup];
-    for (int n = 0; n < bank.samples; ++n)
-    {
+    // One sample: the lanes' sum, then every lane a step on.
+    auto step = [&] (int n) noexcept {
         F8 acc;
         if (kind == BankAmplitudes::array)
         {
@@ -486,16 +484,22 @@ void renderBankGroups (const SineBank& bank, int firstLane)
             y[g] = negMulAdd (c[g], x[g], y[g]);
             x[g] = x[g] + y[g];
         }
+        return acc;
+    };
 
-        pending[static_cast<size_t> (n % laneGroup)] = acc;
-        if (n % laneGroup == laneGroup - 1)
-        {
-            auto* out = bank.out + (n - (laneGroup - 1));
-            store (out, load (out) + sumsOf (pending));
-        }
+    // The lane sums are reduced eight samples at a time. The eight stay in a block of their
+    // own, indexed by constants, so they live in registers rather than in memory.
+    const auto whole = bank.samples - bank.samples % laneGroup;
+    for (int n = 0; n < whole; n += laneGroup)
+    {
+        F8 pending[laneGroup];
+        for (int j = 0; j < laneGroup; ++j)
+            pending[j] = step (n + j);
+        auto* out = bank.out + n;
+        store (out, load (out) + sumsOf (pending));
     }
-    for (int n = bank.samples - bank.samples % laneGroup; n < bank.samples; ++n)
-        bank.out[n] += sum (pending[static_cast<size_t> (n % laneGroup)]);
+    for (int n = whole; n < bank.samples; ++n)
+        bank.out[n] += sum (step (n));
 
     for (size_t g = 0; g < groups; ++g)
     {
@@ -548,9 +552,7 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
         share[g] = select (greater (absolute (target), splat (0.0f)), load (a.lfoGap + lane) / target, splat (0.0f));
     }
 
-    F8 pending[laneGroup];
-    for (int n = 0; n < bank.samples; ++n)
-    {
+    auto step = [&] (int n) noexcept {
         auto steady = x[0];
         auto decaying = x[0] * share[0];
         for (size_t g = 1; g < groups; ++g)
@@ -563,16 +565,21 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
             y[g] = negMulAdd (c[g], x[g], y[g]);
             x[g] = x[g] + y[g];
         }
+        return mulAdd (decaying, splat (a.lfoDecay[n]), steady);
+    };
 
-        pending[static_cast<size_t> (n % laneGroup)] = mulAdd (decaying, splat (a.lfoDecay[n]), steady);
-        if (n % laneGroup == laneGroup - 1)
-        {
-            auto* out = bank.out + (n - (laneGroup - 1));
-            store (out, load (out) + sumsOf (pending));
-        }
+    // Eight samples' sums at a time, kept in registers (see renderBankGroups).
+    const auto whole = bank.samples - bank.samples % laneGroup;
+    for (int n = 0; n < whole; n += laneGroup)
+    {
+        F8 pending[laneGroup];
+        for (int j = 0; j < laneGroup; ++j)
+            pending[j] = step (n + j);
+        auto* out = bank.out + n;
+        store (out, load (out) + sumsOf (pending));
     }
-    for (int n = bank.samples - bank.samples % laneGroup; n < bank.samples; ++n)
-        bank.out[n] += sum (pending[static_cast<size_t> (n % laneGroup)]);
+    for (int n = whole; n < bank.samples; ++n)
+        bank.out[n] += sum (step (n));
 
     // The state without its scale, for a run that goes on from here (silent lanes stay zero).
     for (size_t g = 0; g < groups; ++g)
