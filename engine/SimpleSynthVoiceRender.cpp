@@ -393,7 +393,7 @@ private:
         {
             const auto stepped = stepEnvelope (amp, s.amplitude, length);
             const auto filterStepped = stepEnvelope (filterEnvelope, s.filterEnvelope, length);
-            std::fill (s.filterEnvelope + filterStepped, s.filterEnvelope + length, s.filterEnvelope[filterStepped - 1]);
+            filterEnvelopeSteps = filterStepped;
             const auto last = s.amplitude[stepped - 1];
             v.currentAmplitude = last * last;
             for (int n = 0; n < stepped; ++n)
@@ -404,6 +404,7 @@ private:
             return;
         }
 
+        filterEnvelopeSteps = length;
         auto killing = fading;
         auto killGain = v.killGain;
         const auto killStep = v.killStep, killLevel = v.killLevel;
@@ -723,11 +724,15 @@ private:
             // One step for the chunk times the drift: its sums give the phase before each sample
             // (accumulatedAt), with no array of its own.
             steadyIncrement = s.increment[0];
+            accumulatedScale = steadyIncrement;
+            accumulatedSums = driftSums;
             lowestFrequency = s.frequency[0] * lowestDrift;
             highestFrequency = s.frequency[0] * highestDrift;
             return;
         }
 
+        accumulatedScale = 1.0;
+        accumulatedSums = s.accumulated;
         s.accumulated[0] = 0.0;
         lowestFrequency = s.frequency[0] * drift[0];
         highestFrequency = lowestFrequency;
@@ -1098,7 +1103,8 @@ private:
     }
 
     // The sum of the steps before sample n (n up to the chunk's length), for a multiplier of 1.
-    double accumulatedAt (int n) const noexcept { return steadyPitch ? steadyIncrement * driftSums[n] : s.accumulated[n]; }
+    // Without a branch: a moving pitch reads its own sums at a scale of 1.
+    double accumulatedAt (int n) const noexcept { return accumulatedScale * accumulatedSums[n]; }
 
     // Largest gap, over a run, between the exact phase step sum and a steady step (the mean of
     // the run's steps), for a multiplier of 1.
@@ -1374,6 +1380,27 @@ private:
         return guess;
     }
 
+    // One straight stretch of the saw. The pitch's two forms get loops of their own, so that
+    // each stays a plain loop over arrays (vectorised).
+    void sawStretch (int from, int to, double offset) noexcept
+    {
+        constexpr double perPi = 1.0 / juce::MathConstants<double>::pi;
+        auto* base = s.base;
+        if (steadyPitch)
+        {
+            const auto increment = steadyIncrement;
+            const auto* sums = driftSums;
+            for (int j = from; j < to; ++j)
+                base[j] = static_cast<float> (increment * sums[j] * perPi + offset);
+        }
+        else
+        {
+            const auto* accumulated = s.accumulated;
+            for (int j = from; j < to; ++j)
+                base[j] = static_cast<float> (accumulated[j] * perPi + offset);
+        }
+    }
+
     // The saw in stretches between whole turns of its phase, each a straight line of the
     // accumulated steps.
     void renderSaw (int length)
@@ -1387,8 +1414,7 @@ private:
             const auto limit = twoPi + turns - start;
             const auto end = firstAbove (limit, n, length);
             const auto offset = (start - turns) * (1.0 / pi) - 1.0;
-            for (int j = n; j < end; ++j)
-                s.base[j] = static_cast<float> (accumulatedAt (j) * (1.0 / pi) + offset);
+            sawStretch (n, end, offset);
             n = end;
             if (end < length)
             {
@@ -1507,6 +1533,9 @@ private:
 
     // The cutoffs of this chunk's 8-sample runs; true while they all equal the present one
     // (the filter then runs in its block form).
+    // The filter envelope at sample n: past the samples stepped it stands at the last of them.
+    float filterEnvelopeAt (int n) const noexcept { return s.filterEnvelope[std::min (n, filterEnvelopeSteps - 1)]; }
+
     bool planCutoffs (int callOffset, int length) noexcept
     {
         auto& v = voice;
@@ -1518,7 +1547,7 @@ private:
         {
             for (int n = first; n < length; n += 8, ++runs)
             {
-                cutoffs[runs] = nextCutoff (s.filterEnvelope[n]);
+                cutoffs[runs] = nextCutoff (filterEnvelopeAt (n));
                 steady = steady && cutoffs[runs] == present;
             }
         }
@@ -1531,7 +1560,7 @@ private:
             const auto lowest = std::min (20.0f, highestCutoff);
             for (int n = first; n < length; n += 8, ++runs)
             {
-                cutoffs[runs] = std::clamp (steadyPart + s.filterEnvelope[n] * envelopeScale, lowest, highestCutoff);
+                cutoffs[runs] = std::clamp (steadyPart + filterEnvelopeAt (n) * envelopeScale, lowest, highestCutoff);
                 steady = steady && cutoffs[runs] == present;
             }
         }
@@ -1898,7 +1927,10 @@ private:
     const double* driftSums = nullptr;
     double lowestDrift = 1.0, highestDrift = 1.0;
     bool steadyPitch = false;
+    int filterEnvelopeSteps = 0;  // samples of s.filterEnvelope the chunk's envelope pass wrote
     double steadyIncrement = 0.0;  // the phase step of a steady pitch, before drift
+    double accumulatedScale = 1.0;  // accumulatedAt's factor and sums
+    const double* accumulatedSums = nullptr;
     const int* driftChangeAt = nullptr;
     const float* lowNoise = nullptr;
     const float* highNoise = nullptr;
