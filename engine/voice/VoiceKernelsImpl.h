@@ -74,6 +74,36 @@ inline F8 tanhOf (F8 x) noexcept
     return x;
 }
 
+// Sine and cosine of |x| <= pi / 2 in double, well beyond single precision (no reduction).
+struct SinCos4
+{
+    D4 sin, cos;
+};
+
+inline SinCos4 sinCosQuarterTurn (D4 x) noexcept
+{
+    const auto x2 = x * x;
+    auto s = splatD (-1.0 / 1307674368000.0);
+    s = mulAdd (s, x2, splatD (1.0 / 6227020800.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 39916800.0));
+    s = mulAdd (s, x2, splatD (1.0 / 362880.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 5040.0));
+    s = mulAdd (s, x2, splatD (1.0 / 120.0));
+    s = mulAdd (s, x2, splatD (-1.0 / 6.0));
+    s = mulAdd (s * x2, x, x);
+
+    auto c = splatD (1.0 / 20922789888000.0);
+    c = mulAdd (c, x2, splatD (-1.0 / 87178291200.0));
+    c = mulAdd (c, x2, splatD (1.0 / 479001600.0));
+    c = mulAdd (c, x2, splatD (-1.0 / 3628800.0));
+    c = mulAdd (c, x2, splatD (1.0 / 40320.0));
+    c = mulAdd (c, x2, splatD (-1.0 / 720.0));
+    c = mulAdd (c, x2, splatD (1.0 / 24.0));
+    c = mulAdd (c, x2, splatD (-0.5));
+    c = mulAdd (c, x2, splatD (1.0));
+    return { s, c };
+}
+
 // Double-precision sine, accurate to a few units in the last place for |x| < 1e3.
 inline D4 sinDouble (D4 x) noexcept
 {
@@ -81,26 +111,7 @@ inline D4 sinDouble (D4 x) noexcept
     auto r = negMulAdd (quadrant, splatD (1.57079625129699707031), x);
     r = negMulAdd (quadrant, splatD (7.54978941586159635336e-8), r);
     r = negMulAdd (quadrant, splatD (5.39030285815811905290e-15), r);
-    const auto r2 = r * r;
-
-    auto s = splatD (-1.0 / 1307674368000.0);
-    s = mulAdd (s, r2, splatD (1.0 / 6227020800.0));
-    s = mulAdd (s, r2, splatD (-1.0 / 39916800.0));
-    s = mulAdd (s, r2, splatD (1.0 / 362880.0));
-    s = mulAdd (s, r2, splatD (-1.0 / 5040.0));
-    s = mulAdd (s, r2, splatD (1.0 / 120.0));
-    s = mulAdd (s, r2, splatD (-1.0 / 6.0));
-    s = mulAdd (s * r2, r, r);
-
-    auto c = splatD (1.0 / 20922789888000.0);
-    c = mulAdd (c, r2, splatD (-1.0 / 87178291200.0));
-    c = mulAdd (c, r2, splatD (1.0 / 479001600.0));
-    c = mulAdd (c, r2, splatD (-1.0 / 3628800.0));
-    c = mulAdd (c, r2, splatD (1.0 / 40320.0));
-    c = mulAdd (c, r2, splatD (-1.0 / 720.0));
-    c = mulAdd (c, r2, splatD (1.0 / 24.0));
-    c = mulAdd (c, r2, splatD (-0.5));
-    c = mulAdd (c, r2, splatD (1.0));
+    const auto [s, c] = sinCosQuarterTurn (r);
 
     // The quadrant modulo 4, found without integer lanes.
     const auto q = quadrant - splatD (4.0) * roundNearest ((quadrant - splatD (1.5)) * splatD (0.25));
@@ -347,35 +358,6 @@ void smoothLevelsKernel (const LevelRun& run)
 }
 
 //==============================================================================
-// Sine and cosine of 0 <= x <= pi / 2 in double, well beyond single precision (no reduction).
-struct SinCos4
-{
-    D4 sin, cos;
-};
-
-inline SinCos4 sinCosQuarterTurn (D4 x) noexcept
-{
-    const auto x2 = x * x;
-    auto s = splatD (-1.0 / 1307674368000.0);
-    s = mulAdd (s, x2, splatD (1.0 / 6227020800.0));
-    s = mulAdd (s, x2, splatD (-1.0 / 39916800.0));
-    s = mulAdd (s, x2, splatD (1.0 / 362880.0));
-    s = mulAdd (s, x2, splatD (-1.0 / 5040.0));
-    s = mulAdd (s, x2, splatD (1.0 / 120.0));
-    s = mulAdd (s, x2, splatD (-1.0 / 6.0));
-    s = mulAdd (s * x2, x, x);
-
-    auto c = splatD (1.0 / 20922789888000.0);
-    c = mulAdd (c, x2, splatD (-1.0 / 87178291200.0));
-    c = mulAdd (c, x2, splatD (1.0 / 479001600.0));
-    c = mulAdd (c, x2, splatD (-1.0 / 3628800.0));
-    c = mulAdd (c, x2, splatD (1.0 / 40320.0));
-    c = mulAdd (c, x2, splatD (-1.0 / 720.0));
-    c = mulAdd (c, x2, splatD (1.0 / 24.0));
-    c = mulAdd (c, x2, splatD (-0.5));
-    c = mulAdd (c, x2, splatD (1.0));
-    return { s, c };
-}
 
 // With h = step / 2: the coefficient 4 sin^2 h, and the rise
 // sin p - sin(p - step) = 2 sin h cos(p - h) = sin(step) cos p + 2 sin^2 h sin p.
