@@ -723,8 +723,7 @@ private:
         {
             // One step for the chunk times the drift: its sums give the phase before each sample
             // (accumulatedAt), with no array of its own.
-            steadyIncrement = s.increment[0];
-            accumulatedScale = steadyIncrement;
+            accumulatedScale = s.increment[0];
             accumulatedSums = driftSums;
             lowestFrequency = s.frequency[0] * lowestDrift;
             highestFrequency = s.frequency[0] * highestDrift;
@@ -1380,25 +1379,15 @@ private:
         return guess;
     }
 
-    // One straight stretch of the saw. The pitch's two forms get loops of their own, so that
-    // each stays a plain loop over arrays (vectorised).
+    // One straight stretch of the saw, a plain loop over the accumulated steps (vectorised).
     void sawStretch (int from, int to, double offset) noexcept
     {
         constexpr double perPi = 1.0 / juce::MathConstants<double>::pi;
         auto* base = s.base;
-        if (steadyPitch)
-        {
-            const auto increment = steadyIncrement;
-            const auto* sums = driftSums;
-            for (int j = from; j < to; ++j)
-                base[j] = static_cast<float> (increment * sums[j] * perPi + offset);
-        }
-        else
-        {
-            const auto* accumulated = s.accumulated;
-            for (int j = from; j < to; ++j)
-                base[j] = static_cast<float> (accumulated[j] * perPi + offset);
-        }
+        const auto scale = accumulatedScale;
+        const auto* sums = accumulatedSums;
+        for (int j = from; j < to; ++j)
+            base[j] = static_cast<float> (scale * sums[j] * perPi + offset);
     }
 
     // The saw in stretches between whole turns of its phase, each a straight line of the
@@ -1928,7 +1917,6 @@ private:
     double lowestDrift = 1.0, highestDrift = 1.0;
     bool steadyPitch = false;
     int filterEnvelopeSteps = 0;  // samples of s.filterEnvelope the chunk's envelope pass wrote
-    double steadyIncrement = 0.0;  // the phase step of a steady pitch, before drift
     double accumulatedScale = 1.0;  // accumulatedAt's factor and sums
     const double* accumulatedSums = nullptr;
     const int* driftChangeAt = nullptr;

@@ -383,6 +383,25 @@ void startBankKernel (const BankStart& start, SineBank& bank)
     }
 }
 
+// Adds each sample's lane sum, step (n) for n along the run, into the bank's output. The sums
+// are reduced eight samples at a time in a block of their own, indexed by constants, so the
+// eight stay in registers rather than in memory.
+template <typename Step>
+inline void addLaneSums (const SineBank& bank, Step& step) noexcept
+{
+    const auto whole = bank.samples - bank.samples % laneGroup;
+    for (int n = 0; n < whole; n += laneGroup)
+    {
+        F8 pending[laneGroup];
+        for (int j = 0; j < laneGroup; ++j)
+            pending[j] = step (n + j);
+        auto* out = bank.out + n;
+        store (out, load (out) + sumsOf (pending));
+    }
+    for (int n = whole; n < bank.samples; ++n)
+        bank.out[n] += sum (step (n));
+}
+
 // One lane group's amplitude at sample n, by the kind of the bank.
 template <BankAmplitudes::Kind kind>
 struct AmplitudeOf
@@ -469,19 +488,7 @@ void renderBankGroups (const SineBank& bank, int firstLane)
         return acc;
     };
 
-    // The lane sums are reduced eight samples at a time. The eight stay in a block of their
-    // own, indexed by constants, so they live in registers rather than in memory.
-    const auto whole = bank.samples - bank.samples % laneGroup;
-    for (int n = 0; n < whole; n += laneGroup)
-    {
-        F8 pending[laneGroup];
-        for (int j = 0; j < laneGroup; ++j)
-            pending[j] = step (n + j);
-        auto* out = bank.out + n;
-        store (out, load (out) + sumsOf (pending));
-    }
-    for (int n = whole; n < bank.samples; ++n)
-        bank.out[n] += sum (step (n));
+    addLaneSums (bank, step);
 
     for (size_t g = 0; g < groups; ++g)
     {
@@ -550,18 +557,7 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
         return mulAdd (decaying, splat (a.lfoDecay[n]), steady);
     };
 
-    // Eight samples' sums at a time, kept in registers (see renderBankGroups).
-    const auto whole = bank.samples - bank.samples % laneGroup;
-    for (int n = 0; n < whole; n += laneGroup)
-    {
-        F8 pending[laneGroup];
-        for (int j = 0; j < laneGroup; ++j)
-            pending[j] = step (n + j);
-        auto* out = bank.out + n;
-        store (out, load (out) + sumsOf (pending));
-    }
-    for (int n = whole; n < bank.samples; ++n)
-        bank.out[n] += sum (step (n));
+    addLaneSums (bank, step);
 
     // The state without its scale, for a run that goes on from here (silent lanes stay zero).
     for (size_t g = 0; g < groups; ++g)
