@@ -141,8 +141,10 @@ struct alignas (32) ChunkScratch
     // Pitch
     double drift[chunkLength];
     double driftSums[chunkLength + 1];
+    float singleDriftSums[chunkLength + 1];
     double step[chunkLength];
     double accumulated[chunkLength + 1];  // sum of the steps before each sample
+    float singleAccumulated[chunkLength + 1];
 
     // Levels
     float rise[chunkLength], fall[chunkLength];
@@ -171,6 +173,7 @@ struct PartialLanes
 {
     int lane[numPartials];  // partial of each lane
     int sines = 0, sounding = 0, off = 0, crossing = 0;
+    bool inOrder = false;   // the sounding lanes are the partials 0, 1, 2, ... (the usual case)
 
     int crossingBegin() const noexcept { return sounding + off; }
 };
@@ -587,6 +590,7 @@ private:
             {
                 drift = found->factors.data();
                 driftSums = found->sums.data();
+                singleDriftSums = found->singleSums.data();
                 lowestDrift = found->lowest;
                 highestDrift = found->highest;
                 driftChangeAt = found->changeAt.data();
@@ -626,15 +630,18 @@ private:
         else
             kernel.driftFactors (s.slowPhase, s.driftRandom, v.analogness, length, s.drift);
         s.driftSums[0] = 0.0;
+        s.singleDriftSums[0] = 0.0f;
         lowestDrift = highestDrift = s.drift[0];
         for (int n = 0; n < length; ++n)
         {
             s.driftSums[n + 1] = s.driftSums[n] + s.drift[n];
+            s.singleDriftSums[n + 1] = static_cast<float> (s.driftSums[n + 1]);
             lowestDrift = std::min (lowestDrift, s.drift[n]);
             highestDrift = std::max (highestDrift, s.drift[n]);
         }
         drift = s.drift;
         driftSums = s.driftSums;
+        singleDriftSums = s.singleDriftSums;
         driftChangeAt = s.driftChanges;
 
         if (v.shared != nullptr)
@@ -649,6 +656,7 @@ private:
             std::copy (s.driftChanges, s.driftChanges + driftChanges, slot.changeAt.begin());
             std::copy (s.drift, s.drift + length, slot.factors.begin());
             std::copy (s.driftSums, s.driftSums + length + 1, slot.sums.begin());
+            std::copy (s.singleDriftSums, s.singleDriftSums + length + 1, slot.singleSums.begin());
             slot.lowest = lowestDrift;
             slot.highest = highestDrift;
         }
@@ -725,6 +733,7 @@ private:
             // (accumulatedAt), with no array of its own.
             accumulatedScale = s.increment[0];
             accumulatedSums = driftSums;
+            singleSums = singleDriftSums;
             lowestFrequency = s.frequency[0] * lowestDrift;
             highestFrequency = s.frequency[0] * highestDrift;
             return;
@@ -732,13 +741,16 @@ private:
 
         accumulatedScale = 1.0;
         accumulatedSums = s.accumulated;
+        singleSums = s.singleAccumulated;
         s.accumulated[0] = 0.0;
+        s.singleAccumulated[0] = 0.0f;
         lowestFrequency = s.frequency[0] * drift[0];
         highestFrequency = lowestFrequency;
         for (int n = 0; n < length; ++n)
         {
             s.step[n] = s.increment[n] * drift[n];
             s.accumulated[n + 1] = s.accumulated[n] + s.step[n];
+            s.singleAccumulated[n + 1] = static_cast<float> (s.accumulated[n + 1]);
             const auto driftedFrequency = s.frequency[n] * drift[n];
             lowestFrequency = std::min (lowestFrequency, driftedFrequency);
             highestFrequency = std::max (highestFrequency, driftedFrequency);
@@ -775,6 +787,7 @@ private:
         for (int i = 0; i < silentCount; ++i)
             lanes.lane[next++] = silent[i];
         lanes.sounding = next;
+        lanes.inOrder = silentCount == 0 && (lanes.sines == 0 || lanes.lane[lanes.sines - 1] == lanes.sines - 1);
         for (int i = 0; i < offCount; ++i)
             lanes.lane[next++] = off[i];
         lanes.off = offCount;
@@ -914,15 +927,26 @@ private:
             return false;
 
         bank.kind = BankAmplitudes::settled;
+        if (lanes.inOrder)
+            copySettledLanes ([] (int i) { return i; });
+        else
+            copySettledLanes ([this] (int i) { return lanes.lane[i]; });
+        return true;
+    }
+
+    template <typename PartialOf>
+    void copySettledLanes (PartialOf partialOf) noexcept
+    {
+        const auto& v = voice;
+        const auto& settled = v.settledPartials;
         for (int i = 0; i < lanes.sines; ++i)
         {
-            const auto k = static_cast<size_t> (lanes.lane[i]);
+            const auto k = static_cast<size_t> (partialOf (i));
             bank.rest[i] = settled.settle[k];
             bank.rising[i] = 0.0f;
             bank.falling[i] = v.partialLevels[k];
             bank.switchAt[i] = settled.settle[k] != 0.0f ? -1.0f : static_cast<float> (chunkLength);  // rests where it rose to, or at zero
         }
-        return true;
     }
 
     // Levels stepped sample by sample: in animation mode 2 (the frame moves every sample) and
@@ -993,35 +1017,48 @@ private:
     // The bank's lanes at the chunk's start: level factors, phases and multipliers.
     void prepareBankLanes()
     {
-        highestMultiplier = 1.0;
         runLengthHint = 0;
-        const auto padded = (lanes.sines + laneGroup - 1) / laneGroup * laneGroup;
-        for (int i = 0; i < padded; ++i)
+        const auto sines = lanes.sines;
+        if (lanes.inOrder)
+            copyBankLanes (sines, [] (int i) { return i; });
+        else
+            copyBankLanes (sines, [this] (int i) { return lanes.lane[i]; });
+
+        // Padding lanes: silent copies.
+        const auto padded = (sines + laneGroup - 1) / laneGroup * laneGroup;
+        for (int i = sines; i < padded; ++i)
         {
-            if (i < lanes.sines)
-            {
-                const auto k = static_cast<size_t> (lanes.lane[i]);
-                bank.lfoTarget[i] = lfoTargets[k];
-                bank.lfoGap[i] = voice.partialLfoLevels[k] - lfoTargets[k];
-                bank.phase[i] = voice.partialPhases[k];
-                bank.multiplier[i] = table.multipliers[k];
-                highestMultiplier = std::max (highestMultiplier, bank.multiplier[i]);
-            }
-            else
-            {
-                // Padding lanes: silent copies.
-                bank.rest[i] = bank.rising[i] = bank.falling[i] = bank.lfoTarget[i] = bank.lfoGap[i] = 0.0f;
-                bank.switchAt[i] = 0.0f;
-                bank.phase[i] = 0.0;
-                bank.multiplier[i] = 0.0;
-            }
+            bank.rest[i] = bank.rising[i] = bank.falling[i] = bank.lfoTarget[i] = bank.lfoGap[i] = 0.0f;
+            bank.switchAt[i] = 0.0f;
+            bank.phase[i] = 0.0;
+            bank.multiplier[i] = 0.0;
         }
+
+        highestMultiplier = 1.0;
+        for (int i = 0; i < sines; ++i)
+            highestMultiplier = std::max (highestMultiplier, bank.multiplier[i]);
         allowedBend = phaseTolerance / highestMultiplier;
 
-        bank.foldable = true;
+        bool foldable = true;
         if (bank.kind == BankAmplitudes::settled)
-            for (int i = 0; i < lanes.sines; ++i)
-                bank.foldable = bank.foldable && bank.rest[i] * bank.lfoTarget[i] != 0.0f;
+            for (int i = 0; i < sines; ++i)
+                foldable &= bank.rest[i] * bank.lfoTarget[i] != 0.0f;
+        bank.foldable = foldable;
+    }
+
+    // The bank lanes' level factors, phases and multipliers, from the partial of each lane.
+    template <typename PartialOf>
+    void copyBankLanes (int sines, PartialOf partialOf) noexcept
+    {
+        const auto& v = voice;
+        for (int i = 0; i < sines; ++i)
+        {
+            const auto k = static_cast<size_t> (partialOf (i));
+            bank.lfoTarget[i] = lfoTargets[k];
+            bank.lfoGap[i] = v.partialLfoLevels[k] - lfoTargets[k];
+            bank.phase[i] = v.partialPhases[k];
+            bank.multiplier[i] = table.multipliers[k];
+        }
     }
 
     // The bank from sample begin to end, in runs along which the phase step follows a straight
@@ -1068,6 +1105,7 @@ private:
             }
             run.out = s.partials + from;
             kernel.renderBank (run);
+            run.amplitude.scaled = true;  // as a folded bank leaves its state
             from = to;
         }
     }
@@ -1111,13 +1149,24 @@ private:
     {
         const auto step = (accumulatedAt (end) - accumulatedAt (begin)) / (end - begin);
         const auto origin = accumulatedAt (begin);
-        // The gap curve is smooth along a run (the step drifts or glides smoothly; runs end at
-        // the drift's jumps): every 8th sample, and a margin, find its largest value.
+        const auto gapAt = [&] (int n) { return accumulatedAt (n) - origin - (n - begin) * step; };
         const auto middle = (begin + end) / 2;
-        double most = accumulatedAt (middle) - origin - (middle - begin) * step, least = most;
+
+        // A steady pitch's step moves only with the drift's slow sine along a run (runs end at
+        // its jumps), all but a straight line: its gap curve is a parabola, largest mid-run.
+        // The quarters and a margin cover what little it curves.
+        if (steadyPitch)
+        {
+            const auto quarter = (end - begin) / 4;
+            return std::max ({ std::abs (gapAt (middle)), std::abs (gapAt (begin + quarter)), std::abs (gapAt (end - quarter)) }) * 1.25;
+        }
+
+        // A gliding step is smooth too, but not that straight: every 8th sample, and a margin,
+        // find the gap curve's largest value.
+        double most = gapAt (middle), least = most;
         for (int n = begin + 1; n < end; n += 8)
         {
-            const auto gap = accumulatedAt (n) - origin - (n - begin) * step;
+            const auto gap = gapAt (n);
             most = std::max (most, gap);
             least = std::min (least, gap);
         }
@@ -1148,10 +1197,23 @@ private:
         kernel.advancePhases (phases, bank.multiplier, accumulatedAt (begin), padded);
         start.phases = phases;
         kernel.startBank (start, state);
+        state.amplitude.scaled = false;
     }
 
     // Phases and level factors of the partials that sounded the whole chunk.
     void finishPartials (int length)
+    {
+        const auto sounding = lanes.sounding;
+        if (sounding == 0)
+            return;
+        if (lanes.inOrder)
+            finishSoundingPartials (length, [] (int i) { return i; });
+        else
+            finishSoundingPartials (length, [this] (int i) { return lanes.lane[i]; });
+    }
+
+    template <typename PartialOf>
+    void finishSoundingPartials (int length, PartialOf partialOf) noexcept
     {
         auto& v = voice;
         alignas (32) double phases[numPartials], multipliers[numPartials];
@@ -1159,24 +1221,20 @@ private:
         const auto padded = (sounding + 3) / 4 * 4;
         for (int i = 0; i < padded; ++i)
         {
-            const auto k = static_cast<size_t> (lanes.lane[std::min (i, std::max (sounding - 1, 0))]);
+            const auto k = static_cast<size_t> (partialOf (std::min (i, sounding - 1)));
             phases[i] = v.partialPhases[k];
             multipliers[i] = table.multipliers[k];
         }
-        if (sounding > 0)
-            kernel.advancePhases (phases, multipliers, accumulatedAt (length), padded);
+        kernel.advancePhases (phases, multipliers, accumulatedAt (length), padded);
         for (int i = 0; i < sounding; ++i)
-        {
-            const auto k = static_cast<size_t> (lanes.lane[i]);
-            v.partialPhases[k] = phases[i];
-        }
+            v.partialPhases[static_cast<size_t> (partialOf (i))] = phases[i];
 
         if (voice.animMode != 2 && fastSamples == 0)
         {
             const auto decay = lfoDecayTable[static_cast<size_t> (length - 1)];
             for (int i = 0; i < sounding; ++i)
             {
-                const auto k = static_cast<size_t> (lanes.lane[i]);
+                const auto k = static_cast<size_t> (partialOf (i));
                 v.partialLfoLevels[k] = lfoTargets[k] + (v.partialLfoLevels[k] - lfoTargets[k]) * decay;
             }
         }
@@ -1379,15 +1437,18 @@ private:
         return guess;
     }
 
-    // One straight stretch of the saw, a plain loop over the accumulated steps (vectorised).
+    // One straight stretch of the saw, a plain loop over the accumulated steps (vectorised). In
+    // single precision: what that loses of the sums (a few millionths of a turn) is far below
+    // what the saw's 0.1 share in the mix would let through.
     void sawStretch (int from, int to, double offset) noexcept
     {
         constexpr double perPi = 1.0 / juce::MathConstants<double>::pi;
         auto* base = s.base;
-        const auto scale = accumulatedScale;
-        const auto* sums = accumulatedSums;
+        const auto scale = static_cast<float> (accumulatedScale * perPi);
+        const auto start = static_cast<float> (offset);
+        const auto* sums = singleSums;
         for (int j = from; j < to; ++j)
-            base[j] = static_cast<float> (scale * sums[j] * perPi + offset);
+            base[j] = scale * sums[j] + start;
     }
 
     // The saw in stretches between whole turns of its phase, each a straight line of the
@@ -1547,10 +1608,20 @@ private:
             const auto steadyPart = v.smoothedCutoff + 10000.0f * v.lfoFilter;
             const auto envelopeScale = v.filterEnvAmount * (v.filterVelSensitivity * v.velocity + 1.0f - v.filterVelSensitivity);
             const auto lowest = std::min (20.0f, highestCutoff);
-            for (int n = first; n < length; n += 8, ++runs)
+            auto n = first;
+            for (; n < length && n < filterEnvelopeSteps - 1; n += 8, ++runs)
             {
-                cutoffs[runs] = std::clamp (steadyPart + filterEnvelopeAt (n) * envelopeScale, lowest, highestCutoff);
+                cutoffs[runs] = std::clamp (steadyPart + s.filterEnvelope[n] * envelopeScale, lowest, highestCutoff);
                 steady = steady && cutoffs[runs] == present;
+            }
+            // Past the envelope's stepped samples every run has the same cutoff.
+            if (n < length)
+            {
+                const auto rest = std::clamp (steadyPart + filterEnvelopeAt (n) * envelopeScale, lowest, highestCutoff);
+                const auto restRuns = (length - n + 7) / 8;
+                std::fill (cutoffs + runs, cutoffs + runs + restRuns, rest);
+                runs += restRuns;
+                steady = steady && rest == present;
             }
         }
         return steady;
@@ -1914,11 +1985,13 @@ private:
     int fastSamples = 0, driftChanges = 0;
     const double* drift = nullptr;
     const double* driftSums = nullptr;
+    const float* singleDriftSums = nullptr;
     double lowestDrift = 1.0, highestDrift = 1.0;
     bool steadyPitch = false;
     int filterEnvelopeSteps = 0;  // samples of s.filterEnvelope the chunk's envelope pass wrote
     double accumulatedScale = 1.0;  // accumulatedAt's factor and sums
     const double* accumulatedSums = nullptr;
+    const float* singleSums = nullptr;  // accumulatedSums in single precision, for the saw
     const int* driftChangeAt = nullptr;
     const float* lowNoise = nullptr;
     const float* highNoise = nullptr;

@@ -46,6 +46,7 @@ struct SharedSignals
         std::array<int, maxChunkLength> changeAt {};
         std::array<double, maxChunkLength> factors {};
         std::array<double, maxChunkLength + 1> sums {};  // sum of the factors before each sample
+        std::array<float, maxChunkLength + 1> singleSums {};  // the same in single precision
         double lowest = 1.0, highest = 1.0;
     };
 

@@ -70,8 +70,11 @@ struct BankAmplitudes
     const float* amplitudes = nullptr; // [samples][stride], for array banks
     int stride = 0;
     // Settled banks: every lane's rest x lfoTarget is nonzero (padding lanes aside), so the
-    // kernel may scale each lane's sine by it.
+    // kernel may scale each lane's sine by it. It leaves x and y so scaled, and `scaled` says
+    // they come so: a run that goes on from a folded one with the same amplitudes (the
+    // continuation is linear in x and y, so it keeps the scale).
     bool foldable = true;
+    bool scaled = false;
 };
 
 // A bank of sines, one per lane, at a steady phase step each, for a run of samples: adds

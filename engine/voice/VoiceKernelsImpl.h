@@ -533,7 +533,7 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
     for (size_t g = 0; g < groups; ++g)
     {
         const auto lane = firstLane + static_cast<int> (g) * laneGroup;
-        const auto scale = load (a.rest + lane) * load (a.lfoTarget + lane);
+        const auto scale = a.scaled ? splat (1.0f) : load (a.rest + lane) * load (a.lfoTarget + lane);
         x[g] = load (bank.x + lane) * scale;
         y[g] = load (bank.y + lane) * scale;
         c[g] = load (bank.coefficients + lane);
@@ -559,14 +559,12 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
 
     addLaneSums (bank, step);
 
-    // The state without its scale, for a run that goes on from here (silent lanes stay zero).
+    // The state as it stands, scaled, for a run that goes on from here.
     for (size_t g = 0; g < groups; ++g)
     {
         const auto lane = firstLane + static_cast<int> (g) * laneGroup;
-        const auto scale = load (a.rest + lane) * load (a.lfoTarget + lane);
-        const auto unscale = select (greater (absolute (scale), splat (0.0f)), splat (1.0f) / scale, splat (0.0f));
-        store (bank.x + lane, x[g] * unscale);
-        store (bank.y + lane, y[g] * unscale);
+        store (bank.x + lane, x[g]);
+        store (bank.y + lane, y[g]);
     }
 }
 

@@ -86,6 +86,7 @@ double largestError (const Kernels& k, double step, BankAmplitudes::Kind kind, i
     bank.samples = split;
     k.startBank (start, bank);
     k.renderBank (bank);
+    bank.amplitude.scaled = true;  // a folded settled bank leaves its state scaled
 
     const auto nextStep = step * 0.98;
     if (split < samples)
