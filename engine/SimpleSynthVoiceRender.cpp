@@ -335,7 +335,6 @@ private:
         chunkSamples = length;
         currentRunEnd = 0;
         paceSamples = 0;
-        std::fill (s.partials, s.partials + length, 0.0f);
         if (stepwise)
             renderPartialsStepwise (length);
         else
@@ -857,8 +856,8 @@ private:
     {
         const auto& chunkPace = ordinaryPace (length);
 
-        // The crossing partials step their own levels; the others follow their paths.
-        renderCrossingPartials (length, nullptr);
+        // The crossing partials step their own levels (added to the bank's, after it); the others
+        // follow their paths.
         if (! reuseSettledPartials())
             followPartialPaths (chunkPace);
         // Moving banks add the falling term to the rising one: keep it for falling lanes only.
@@ -877,6 +876,7 @@ private:
         amplitudes.lfoTarget = bank.lfoTarget;
         amplitudes.lfoGap = bank.lfoGap;
         renderBankRuns (0, length, amplitudes);
+        renderCrossingPartials (length, nullptr);
     }
 
     // The level paths of the partials that do not cross half the sample rate; where they all
@@ -999,8 +999,8 @@ private:
             run.amplitudes = s.amplitudes;
             kernel.smoothLevels (run);
 
-            renderCrossingPartials (samples, s.amplitudes, begin);
             renderBankRuns (begin, begin + samples, amplitudes);
+            renderCrossingPartials (samples, s.amplitudes, begin);
             if (moving)
                 smoothNoiseStepwise (begin, samples);
         }
@@ -1065,11 +1065,15 @@ private:
     // line closely enough; the chunk's first run starts from the exact phases, later ones go on
     // from the sines the run before left. A run may go on past `end` into the next piece of a
     // stepwise chunk.
+    // The bank writes the partials' sum, which the crossing partials are added to.
     void renderBankRuns (int begin, int end, const BankAmplitudes& amplitudes)
     {
         const auto padded = (lanes.sines + laneGroup - 1) / laneGroup * laneGroup;
         if (padded == 0)
+        {
+            std::fill (s.partials + begin, s.partials + end, 0.0f);
             return;
+        }
 
         SineBank run;
         run.lanes = padded;
@@ -1080,6 +1084,7 @@ private:
         run.amplitude = amplitudes;
         run.amplitude.foldable = bank.foldable;
         run.amplitude.switchAt = runSwitch;
+        run.replace = true;
         for (int from = begin; from < end;)
         {
             if (from >= currentRunEnd)

@@ -78,7 +78,7 @@ struct BankAmplitudes
 };
 
 // A bank of sines, one per lane, at a steady phase step each, for a run of samples: adds
-// sum over lanes of sin(phase + n x step) x amplitude(n) into out[n]. Each lane is a two-term
+// sum over lanes of sin(phase + n x step) x amplitude(n) into out[n] (or writes it there). Each lane is a two-term
 // recurrence: x holds the sine, y its rise over the step before (x[n] - x[n-1]), coefficient is
 // 4 sin^2(step / 2).
 struct SineBank
@@ -91,6 +91,7 @@ struct SineBank
     float* stepSines = nullptr;     // [lanes], sin(step), for a run that goes on from this one
     BankAmplitudes amplitude;
     float* out = nullptr;           // [samples]
+    bool replace = false;           // out[n] = the sum, instead of out[n] += the sum
 };
 
 // The start of a sine bank run: phase (radians) and step (radians per sample, 0..pi) of each lane.

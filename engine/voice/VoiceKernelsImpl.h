@@ -383,12 +383,14 @@ void startBankKernel (const BankStart& start, SineBank& bank)
     }
 }
 
-// Adds each sample's lane sum, step (n) for n along the run, into the bank's output. The sums
-// are reduced eight samples at a time in a block of their own, indexed by constants, so the
-// eight stay in registers rather than in memory.
+// Adds each sample's lane sum, step (n) for n along the run, into the bank's output (or, for
+// the first lanes of a replacing bank, writes it). The sums are reduced eight samples at a
+// time in a block of their own, indexed by constants, so the eight stay in registers rather
+// than in memory.
 template <typename Step>
-inline void addLaneSums (const SineBank& bank, Step& step) noexcept
+inline void addLaneSums (const SineBank& bank, int firstLane, Step& step) noexcept
 {
+    const auto replace = bank.replace && firstLane == 0;
     const auto whole = bank.samples - bank.samples % laneGroup;
     for (int n = 0; n < whole; n += laneGroup)
     {
@@ -396,10 +398,11 @@ inline void addLaneSums (const SineBank& bank, Step& step) noexcept
         for (int j = 0; j < laneGroup; ++j)
             pending[j] = step (n + j);
         auto* out = bank.out + n;
-        store (out, load (out) + sumsOf (pending));
+        const auto sums = sumsOf (pending);
+        store (out, replace ? sums : load (out) + sums);
     }
     for (int n = whole; n < bank.samples; ++n)
-        bank.out[n] += sum (step (n));
+        bank.out[n] = (replace ? 0.0f : bank.out[n]) + sum (step (n));
 }
 
 // One lane group's amplitude at sample n, by the kind of the bank.
@@ -488,7 +491,7 @@ void renderBankGroups (const SineBank& bank, int firstLane)
         return acc;
     };
 
-    addLaneSums (bank, step);
+    addLaneSums (bank, firstLane, step);
 
     for (size_t g = 0; g < groups; ++g)
     {
@@ -557,7 +560,7 @@ void renderSettledGroups (const SineBank& bank, int firstLane)
         return mulAdd (decaying, splat (a.lfoDecay[n]), steady);
     };
 
-    addLaneSums (bank, step);
+    addLaneSums (bank, firstLane, step);
 
     // The state as it stands, scaled, for a run that goes on from here.
     for (size_t g = 0; g < groups; ++g)
