@@ -254,7 +254,7 @@ private:
 
         auto& cache = voice.tableCache;
         if (! cache.valid || cache.harmonicMode != voice.harmonicMode || cache.stretchFactor != voice.stretchFactor
-            || cache.ratios != voice.partialRatios)
+            || ! sameCells (cache.ratios, voice.partialRatios))
         {
             cache.table = makePartialTable (voice.harmonicMode, voice.stretchFactor, voice.stretchExponents, voice.partialRatios);
             cache.harmonicMode = voice.harmonicMode;
@@ -313,14 +313,18 @@ private:
         const auto* noise0 = noise->data() + cellIndex (frame0, 0);
         const auto* noise1 = noise->data() + cellIndex (frame1, 0);
 
+        // Plain loops, each vectorised.
+        const auto* weights = voice.partialWeights.data();
         for (int k = 0; k < numPartials; ++k)
         {
-            auto level = spectrum0[k] * (1.0f - blend) + spectrum1[k] * blend;
-            if (gainsActive)
-                level = applyManualGain (level, manualGains[k]);
-            partialOut[k] = level * voice.partialWeights[static_cast<size_t> (k)];
+            partialOut[k] = spectrum0[k] * (1.0f - blend) + spectrum1[k] * blend;
             noiseOut[k] = noise0[k] * (1.0f - blend) + noise1[k] * blend;
         }
+        if (gainsActive)
+            for (int k = 0; k < numPartials; ++k)
+                partialOut[k] = applyManualGain (partialOut[k], manualGains[k]);
+        for (int k = 0; k < numPartials; ++k)
+            partialOut[k] *= weights[k];
     }
 
     //==============================================================================
