@@ -1068,8 +1068,7 @@ private:
     // The bank from sample begin to end, in runs along which the phase step follows a straight
     // line closely enough; the chunk's first run starts from the exact phases, later ones go on
     // from the sines the run before left. A run may go on past `end` into the next piece of a
-    // stepwise chunk.
-    // The bank writes the partials' sum, which the crossing partials are added to.
+    // stepwise chunk. The bank writes the partials' sum; the crossing partials are added to it.
     void renderBankRuns (int begin, int end, const BankAmplitudes& amplitudes)
     {
         const auto padded = (lanes.sines + laneGroup - 1) / laneGroup * laneGroup;
