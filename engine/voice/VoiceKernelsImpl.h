@@ -361,25 +361,36 @@ void smoothLevelsKernel (const LevelRun& run)
 
 // With h = step / 2: the coefficient 4 sin^2 h, and the rise
 // sin p - sin(p - step) = 2 sin h cos(p - h) = sin(step) cos p + 2 sin^2 h sin p.
+// sin(step) and 2 sin^2(step / 2) of eight lanes' steps, in double precision, rounded.
+struct StepTerms
+{
+    F8 ofCos, ofSin;
+};
+
+inline StepTerms stepTerms (const double* steps) noexcept
+{
+    D4 ofCos[2], ofSin[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto half = sinCosQuarterTurn (loadD (steps + 4 * i) * splatD (0.5));
+        const auto twiceSin = splatD (2.0) * half.sin;
+        ofCos[i] = twiceSin * half.cos;
+        ofSin[i] = twiceSin * half.sin;
+    }
+    return { narrowBoth (ofCos[0], ofCos[1]), narrowBoth (ofSin[0], ofSin[1]) };
+}
+
 void startBankKernel (const BankStart& start, SineBank& bank)
 {
-    alignas (32) float phase[laneGroup], ofCos[laneGroup], ofSin[laneGroup];
     for (int g = 0; g < start.lanes; g += laneGroup)
     {
-        for (int i = 0; i < laneGroup; i += 4)
-        {
-            const auto half = sinCosQuarterTurn (loadD (start.steps + g + i) * splatD (0.5));
-            const auto twiceSin = splatD (2.0) * half.sin;
-            narrow (phase + i, loadD (start.phases + g + i));
-            narrow (ofCos + i, twiceSin * half.cos);
-            narrow (ofSin + i, twiceSin * half.sin);
-            narrow (bank.coefficients + g + i, splatD (2.0) * (twiceSin * half.sin));
-            if (bank.stepSines != nullptr)
-                narrow (bank.stepSines + g + i, twiceSin * half.cos);
-        }
-        const auto p = sinCos (load (phase));
+        const auto terms = stepTerms (start.steps + g);
+        store (bank.coefficients + g, terms.ofSin + terms.ofSin);
+        if (bank.stepSines != nullptr)
+            store (bank.stepSines + g, terms.ofCos);
+        const auto p = sinCos (narrowBoth (loadD (start.phases + g), loadD (start.phases + g + 4)));
         store (bank.x + g, p.sin);
-        store (bank.y + g, mulAdd (load (ofCos), p.cos, load (ofSin) * p.sin));
+        store (bank.y + g, mulAdd (terms.ofCos, p.cos, terms.ofSin * p.sin));
     }
 }
 
@@ -751,22 +762,14 @@ void renderOutputKernel (const VoiceOutput& o)
 // (A' / A) rise + (B' - B A' / A) sin p.
 void continueBankKernel (const BankStart& start, SineBank& bank)
 {
-    alignas (32) float newSines[laneGroup], newCoefficients[laneGroup];
     for (int g = 0; g < start.lanes; g += laneGroup)
     {
-        for (int i = 0; i < laneGroup; i += 4)
-        {
-            const auto half = sinCosQuarterTurn (loadD (start.steps + g + i) * splatD (0.5));
-            const auto twiceSin = splatD (2.0) * half.sin;
-            narrow (newSines + i, twiceSin * half.cos);
-            narrow (newCoefficients + i, splatD (2.0) * (twiceSin * half.sin));
-        }
-        const auto oldSine = load (bank.stepSines + g), newSine = load (newSines);
+        const auto terms = stepTerms (start.steps + g);
+        const auto oldSine = load (bank.stepSines + g), newSine = terms.ofCos;
         const auto ratio = select (greater (oldSine, splat (0.0f)), newSine / oldSine, splat (0.0f));
-        const auto half = splat (0.5f);
-        const auto offset = negMulAdd (ratio, half * load (bank.coefficients + g), half * load (newCoefficients));
+        const auto offset = negMulAdd (ratio, splat (0.5f) * load (bank.coefficients + g), terms.ofSin);
         store (bank.y + g, mulAdd (ratio, load (bank.y + g), offset * load (bank.x + g)));
-        store (bank.coefficients + g, load (newCoefficients));
+        store (bank.coefficients + g, terms.ofSin + terms.ofSin);
         store (bank.stepSines + g, newSine);
     }
 }

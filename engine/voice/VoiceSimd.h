@@ -87,9 +87,14 @@ inline D4 bitAnd (D4 a, D4 b) noexcept { return { _mm256_and_pd (a.v, b.v) }; }
 inline D4 bitXor (D4 a, D4 b) noexcept { return { _mm256_xor_pd (a.v, b.v) }; }
 inline D4 select (D4 mask, D4 a, D4 b) noexcept { return { _mm256_blendv_pd (b.v, a.v, mask.v) }; }
 inline D4 equal (D4 a, D4 b) noexcept { return { _mm256_cmp_pd (a.v, b.v, _CMP_EQ_OQ) }; }
-// Four doubles from four floats, and back.
+// Four doubles from four floats.
 inline D4 widen (const float* p) noexcept { return { _mm256_cvtps_pd (_mm_loadu_ps (p)) }; }
-inline void narrow (float* p, D4 a) noexcept { _mm_storeu_ps (p, _mm256_cvtpd_ps (a.v)); }
+// Eight floats from two sets of four doubles, in registers: halves stored one by one and read
+// back whole would wait for each store to leave the store queue.
+inline F8 narrowBoth (D4 low, D4 high) noexcept
+{
+    return { _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low.v)), _mm256_cvtpd_ps (high.v), 1) };
+}
 
 #else
 
@@ -211,6 +216,7 @@ inline D4 widen (const float* p) noexcept
     const auto f = _mm_loadu_ps (p);
     return { _mm_cvtps_pd (f), _mm_cvtps_pd (_mm_movehl_ps (f, f)) };
 }
-inline void narrow (float* p, D4 a) noexcept { _mm_storeu_ps (p, _mm_movelh_ps (_mm_cvtpd_ps (a.lo), _mm_cvtpd_ps (a.hi))); }
+inline __m128 narrow4 (D4 a) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (a.lo), _mm_cvtpd_ps (a.hi)); }
+inline F8 narrowBoth (D4 low, D4 high) noexcept { return { narrow4 (low), narrow4 (high) }; }
 
 #endif
