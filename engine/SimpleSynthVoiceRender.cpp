@@ -404,13 +404,18 @@ private:
             v.currentAmplitude = last * last;
             for (int n = 0; n < stepped; ++n)
                 s.amplitude[n] = s.amplitude[n] * s.amplitude[n] * velocityGain;
-            std::fill (s.amplitude + stepped, s.amplitude + length, last * last * velocityGain);
+            // The rest stands at the last value; filled out to a whole group here, further
+            // only where a pass reads the array (fillAmplitudes).
+            steadyAmplitude = last * last * velocityGain;
+            amplitudeFilled = std::min (length, (stepped + laneGroup - 1) / laneGroup * laneGroup);
+            std::fill (s.amplitude + stepped, s.amplitude + amplitudeFilled, steadyAmplitude);
             v.ampEnvelope = amp;
             v.filterEnvelope = filterEnvelope;
             return;
         }
 
         filterEnvelopeSteps = length;
+        amplitudeFilled = length;
         auto killing = fading;
         auto killGain = v.killGain;
         const auto killStep = v.killStep, killLevel = v.killLevel;
@@ -1544,7 +1549,17 @@ private:
                 s.mix[n] += v.noiseLevel * (2.0f * uniform - 1.0f);
             }
 
+        fillAmplitudes (end);
         kernel.saturate (s.mix + begin, s.amplitude + begin, end - begin, s.voice + begin);
+    }
+
+    // The amplitudes up to `end`, where the envelope pass left them standing.
+    void fillAmplitudes (int end) noexcept
+    {
+        if (end <= amplitudeFilled)
+            return;
+        std::fill (s.amplitude + amplitudeFilled, s.amplitude + end, steadyAmplitude);
+        amplitudeFilled = end;
     }
 
     // The snapshot of a stolen note fading out under the new one: 16 partials, sample by sample.
@@ -1753,6 +1768,8 @@ private:
         output.randomBits = v.noiseLevel > 0.0f ? s.randomBits : nullptr;
         output.noiseLevel = v.noiseLevel;
         output.amplitudes = s.amplitude;
+        output.amplitudeSamples = std::min (amplitudeFilled, whole);
+        output.amplitude = steadyAmplitude;
         output.filter = &steadyFilterForm();
         output.filterState = state;
         output.leftGains = panGainArrays ? s.left : nullptr;
@@ -1997,6 +2014,8 @@ private:
     double lowestDrift = 1.0, highestDrift = 1.0;
     bool steadyPitch = false;
     int filterEnvelopeSteps = 0;  // samples of s.filterEnvelope the chunk's envelope pass wrote
+    int amplitudeFilled = 0;      // samples of s.amplitude written; the rest are steadyAmplitude
+    float steadyAmplitude = 0.0f;
     double accumulatedScale = 1.0;  // accumulatedAt's factor and sums
     const double* accumulatedSums = nullptr;
     const float* singleSums = nullptr;  // accumulatedSums in single precision, for the saw

@@ -117,6 +117,7 @@ struct FilterBlockForm
 //   mix = 0.1 base + 0.1 partials + noiseGain x (low x lowShare + high x highShare)
 //         + noiseLevel x (2u - 1), u the top 24 bits of each random draw over 2^24;
 //   y = filter (tanh(mix) x amplitude); left += y x leftGain, right += y x rightGain.
+// A steady envelope's amplitude is given once, after the samples that it moves over.
 struct VoiceOutput
 {
     int samples = 0;  // multiple of laneGroup
@@ -131,6 +132,8 @@ struct VoiceOutput
     const int* randomBits = nullptr;    // [samples], or null without the white noise
     float noiseLevel = 0.0f;
     const float* amplitudes = nullptr;
+    int amplitudeSamples = 1 << 30;     // samples read from amplitudes (a multiple of laneGroup), the rest at amplitude
+    float amplitude = 0.0f;
     const FilterBlockForm* filter = nullptr;
     float* filterState = nullptr;       // s1, s2, advanced
     const float* leftGains = nullptr;   // [samples], or null for leftGain throughout

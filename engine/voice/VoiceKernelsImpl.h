@@ -698,6 +698,9 @@ void saturateMix (const VoiceOutput& o, int begin, int count, float* saturated) 
     const auto *lowShares = o.lowShares + (shareArrays ? begin : 0), *highShares = o.highShares + (shareArrays ? begin : 0);
     const auto* randomBits = o.randomBits + (draws ? begin : 0);
     const auto* amplitudes = o.amplitudes + begin;
+    const auto amplitudeSamples = o.amplitudeSamples - begin;
+    const auto steadyAmplitude = splat (o.amplitude);
+    auto amplitudeAt = [&] (int n) { return n < amplitudeSamples ? load (amplitudes + n) : steadyAmplitude; };
 
     auto mixAt = [&] (int n) {
         const auto low = load (lowNoise + n) * (shareArrays ? load (lowShares + n) : lowShare);
@@ -718,11 +721,11 @@ void saturateMix (const VoiceOutput& o, int begin, int count, float* saturated) 
         for (size_t k = 0; k < together; ++k)
         {
             const auto n = j + static_cast<int> (k) * laneGroup;
-            store (saturated + n, mix[k] * load (amplitudes + n));
+            store (saturated + n, mix[k] * amplitudeAt (n));
         }
     }
     for (; j < count; j += laneGroup)
-        store (saturated + j, tanhOf (mixAt (j)) * load (amplitudes + j));
+        store (saturated + j, tanhOf (mixAt (j)) * amplitudeAt (j));
 }
 
 // A piece at a time: first the saturated mix of the piece (no sample waits on another), then

@@ -51,6 +51,7 @@ struct OutputCase
     TptFilter::Type type;
     float cutoff, resonance;
     bool constantShares, draws, constantGains, stereo;
+    int steadyAmplitudeFrom = 1 << 30;  // the envelope's amplitude stands still from this sample on
 };
 
 class VoiceOutputPass : public ::testing::TestWithParam<OutputCase>
@@ -76,7 +77,7 @@ TEST_P (VoiceOutputPass, MatchesTheSamplesTakenOneByOne)
         high[i] = signal (random);
         lowShares[i] = c.constantShares ? 0.4f : share (random);
         highShares[i] = c.constantShares ? 0.7f : share (random);
-        amplitudes[i] = 0.8f * share (random);
+        amplitudes[i] = n < c.steadyAmplitudeFrom ? 0.8f * share (random) : 0.55f;
         leftGains[i] = c.constantGains ? 0.6f : share (random);
         rightGains[i] = c.constantGains ? 0.8f : share (random);
         bits[i] = static_cast<int> (random());
@@ -123,7 +124,13 @@ TEST_P (VoiceOutputPass, MatchesTheSamplesTakenOneByOne)
         output.noiseGain = noiseGain;
         output.randomBits = c.draws ? bits.data() : nullptr;
         output.noiseLevel = noiseLevel;
-        output.amplitudes = amplitudes.data();
+        // Past the moving samples the pass must take the steady value, not the array.
+        auto given = amplitudes;
+        for (auto n = static_cast<size_t> (std::min (c.steadyAmplitudeFrom, samples)); n < given.size(); ++n)
+            given[n] = 9.0f;
+        output.amplitudes = given.data();
+        output.amplitudeSamples = c.steadyAmplitudeFrom;
+        output.amplitude = 0.55f;
         output.filter = &form;
         output.filterState = state;
         output.leftGains = c.constantGains ? nullptr : leftGains.data();
@@ -155,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, VoiceOutputPass,
                                              OutputCase { "LowPassNearlyOpen", TptFilter::Type::lowpass, 20000.0f, 0.7071f, false, false, true, true },
                                              OutputCase { "LowPassLowest", TptFilter::Type::lowpass, 20.0f, 0.7071f, true, true, false, true },
                                              OutputCase { "BandPassMono", TptFilter::Type::bandpass, 2500.0f, 4.0f, true, true, true, false },
-                                             OutputCase { "HighPassWithoutDraws", TptFilter::Type::highpass, 800.0f, 1.0f, false, false, false, true }),
+                                             OutputCase { "HighPassWithoutDraws", TptFilter::Type::highpass, 800.0f, 1.0f, false, false, false, true },
+                                             OutputCase { "SteadyEnvelopeAfterItsSteps", TptFilter::Type::lowpass, 1200.0f, 0.7071f, true, true, true, true, 72 },
+                                             OutputCase { "SteadyEnvelopeThroughout", TptFilter::Type::highpass, 800.0f, 1.0f, false, true, false, false, 0 }),
                           [] (const ::testing::TestParamInfo<OutputCase>& tested) { return std::string (tested.param.name); });
 }  // namespace
