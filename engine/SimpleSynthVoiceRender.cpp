@@ -1192,7 +1192,7 @@ private:
     {
         const auto padded = state.lanes;
         const auto step = (accumulatedAt (end) - accumulatedAt (begin)) / (end - begin);
-        alignas (32) double phases[numPartials], steps[numPartials];
+        alignas (32) double steps[numPartials];
         for (int i = 0; i < padded; ++i)
             steps[i] = bank.multiplier[i] * step;
 
@@ -1205,10 +1205,8 @@ private:
             return;
         }
 
-        for (int i = 0; i < padded; ++i)
-            phases[i] = bank.phase[i];
-        kernel.advancePhases (phases, bank.multiplier, accumulatedAt (begin), padded);
-        start.phases = phases;
+        // The chunk's start: the phases as the chunk before left them, wrapped.
+        start.phases = bank.phase;
         kernel.startBank (start, state);
         state.amplitude.scaled = false;
     }
