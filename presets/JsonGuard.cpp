@@ -23,7 +23,7 @@ struct Scanner
     {
         const char quote = text[pos++];
         while (! atEnd() && text[pos] != quote)
-            pos += (text[pos] == '\\' && at (pos + 1) != 0) ? 2 : 1;
+            pos += (text[pos] == '\\' && at (pos + 1) != 0) ? 2u : 1u;
         if (! atEnd())
             ++pos;
     }

@@ -128,14 +128,14 @@ TEST_F (PresetMenu, UserPresetsFollowUnderTheirSortedCategoriesWithTheirDeleteEn
 
 TEST_F (PresetMenu, ListsPastAThousandEntriesStopBeforeTheNextRange)
 {
-    std::vector<SynthPreset> factory, user;
+    std::vector<SynthPreset> factory, users;
     for (int i = 0; i < 1002; ++i)
     {
         factory.push_back (presetIn ("Big", "F" + juce::String (i)));
-        user.push_back (presetIn (i < 1000 ? "A" : "Late", "U" + juce::String (i)));
+        users.push_back (presetIn (i < 1000 ? "A" : "Late", "U" + juce::String (i)));
     }
 
-    const auto built = build (factory, user);
+    const auto built = build (factory, users);
     std::vector<int> ids;
     for (juce::PopupMenu::MenuItemIterator it (built.menu, true); it.next();)
         if (it.getItem().itemID != 0)

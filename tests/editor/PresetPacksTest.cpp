@@ -134,7 +134,9 @@ TEST (PresetPackEntries, ReadsNoMoreThanOneByteBeyondTheLimit)
         const auto got = readAtMost (in, limit);
         EXPECT_EQ (got.has_value(), fits) << size << " " << limit;
         if (fits)
+        {
             EXPECT_EQ (got->getSize(), size);
+        }
         EXPECT_LE (in.consumed, static_cast<juce::int64> (limit + 1));
     }
 }

@@ -101,11 +101,11 @@ TEST_F (SavePreset, SavingStoresTheTrimmedNameAndCategoryAndShowsTheName)
 
     const auto file = user.file ("My Pad.json");
     ASSERT_TRUE (file.existsAsFile());
-    SynthPreset saved;
-    ASSERT_TRUE (pallastra::presetformat::readPresetFile (file, saved));
-    EXPECT_EQ (saved.name, "My Pad");
-    EXPECT_EQ (saved.category, "Warm Pads");
-    EXPECT_EQ (saved.spectrum, processor->factoryPresets[3].spectrum);
+    SynthPreset stored;
+    ASSERT_TRUE (pallastra::presetformat::readPresetFile (file, stored));
+    EXPECT_EQ (stored.name, "My Pad");
+    EXPECT_EQ (stored.category, "Warm Pads");
+    EXPECT_EQ (stored.spectrum, processor->factoryPresets[3].spectrum);
     EXPECT_EQ (userNames(), juce::StringArray ({ "My Pad" }));
     EXPECT_EQ (editor->presetDisplayText, "My Pad");
     EXPECT_EQ (processor->currentPresetName, loadedName);  // a save is no load

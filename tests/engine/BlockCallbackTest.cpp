@@ -363,10 +363,10 @@ struct SpyVoice : SimpleSynthVoice
 {
     using SimpleSynthVoice::SimpleSynthVoice;
 
-    void stopNote (float velocity, bool allowTailOff) override
+    void stopNote (float stopVelocity, bool allowTailOff) override
     {
         stops.push_back ({ allowTailOff, rendering });
-        SimpleSynthVoice::stopNote (velocity, allowTailOff);
+        SimpleSynthVoice::stopNote (stopVelocity, allowTailOff);
     }
     void renderNextBlock (juce::AudioBuffer<float>& out, int start, int n) override
     {

@@ -100,8 +100,10 @@ TEST (AudioAnalysis, FramePlacementFollowsTheLength)
         ASSERT_EQ (r.status, an::Status::ok) << c.length;
         EXPECT_EQ (source.starts, c.windowsRead) << c.length;
         if (c.length < 4096)
+        {
             for (auto v : r.spectrum)
                 ASSERT_EQ (v, 0.0f);
+        }
     }
 
     const auto positions = an::framePositions (100000);
