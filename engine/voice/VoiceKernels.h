@@ -78,9 +78,9 @@ struct BankAmplitudes
 };
 
 // A bank of sines, one per lane, at a steady phase step each, for a run of samples: adds
-// sum over lanes of sin(phase + n x step) x amplitude(n) into out[n] (or writes it there). Each lane is a two-term
-// recurrence: x holds the sine, y its rise over the step before (x[n] - x[n-1]), coefficient is
-// 4 sin^2(step / 2).
+// sum over lanes of sin(phase + n x step) x amplitude(n) into out[n] (or writes it there).
+// Each lane is a two-term recurrence: x holds the sine, y its rise over the step before
+// (x[n] - x[n-1]), coefficient is 4 sin^2(step / 2).
 struct SineBank
 {
     int lanes = 0;   // multiple of laneGroup

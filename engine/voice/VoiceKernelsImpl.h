@@ -359,8 +359,6 @@ void smoothLevelsKernel (const LevelRun& run)
 
 //==============================================================================
 
-// With h = step / 2: the coefficient 4 sin^2 h, and the rise
-// sin p - sin(p - step) = 2 sin h cos(p - h) = sin(step) cos p + 2 sin^2 h sin p.
 // sin(step) and 2 sin^2(step / 2) of eight lanes' steps, in double precision, rounded.
 struct StepTerms
 {
@@ -380,6 +378,8 @@ inline StepTerms stepTerms (const double* steps) noexcept
     return { narrowBoth (ofCos[0], ofCos[1]), narrowBoth (ofSin[0], ofSin[1]) };
 }
 
+// With h = step / 2: the coefficient 4 sin^2 h, and the rise
+// sin p - sin(p - step) = 2 sin h cos(p - h) = sin(step) cos p + 2 sin^2 h sin p.
 void startBankKernel (const BankStart& start, SineBank& bank)
 {
     for (int g = 0; g < start.lanes; g += laneGroup)
