@@ -804,6 +804,17 @@ private:
         lanes.crossing = crossingCount;
     }
 
+    // Calls body with the partial of each lane: the lane itself while the lanes are in order,
+    // so that the loops it runs copy straight; otherwise the lane's entry.
+    template <typename Body>
+    void withPartialOfLane (Body&& body)
+    {
+        if (lanes.inOrder)
+            body ([] (int i) { return i; });
+        else
+            body ([this] (int i) { return lanes.lane[i]; });
+    }
+
     //==============================================================================
     // The ordinary pace of level smoothing over the chunk, with the powers of its factors per
     // sample (partials and noise cells share it).
@@ -936,10 +947,7 @@ private:
             return false;
 
         bank.kind = BankAmplitudes::settled;
-        if (lanes.inOrder)
-            copySettledLanes ([] (int i) { return i; });
-        else
-            copySettledLanes ([this] (int i) { return lanes.lane[i]; });
+        withPartialOfLane ([this] (auto partialOf) { copySettledLanes (partialOf); });
         return true;
     }
 
@@ -1028,10 +1036,7 @@ private:
     {
         runLengthHint = 0;
         const auto sines = lanes.sines;
-        if (lanes.inOrder)
-            copyBankLanes (sines, [] (int i) { return i; });
-        else
-            copyBankLanes (sines, [this] (int i) { return lanes.lane[i]; });
+        withPartialOfLane ([this, sines] (auto partialOf) { copyBankLanes (sines, partialOf); });
 
         // Padding lanes: silent copies.
         const auto padded = (sines + laneGroup - 1) / laneGroup * laneGroup;
@@ -1217,10 +1222,7 @@ private:
         const auto sounding = lanes.sounding;
         if (sounding == 0)
             return;
-        if (lanes.inOrder)
-            finishSoundingPartials (length, [] (int i) { return i; });
-        else
-            finishSoundingPartials (length, [this] (int i) { return lanes.lane[i]; });
+        withPartialOfLane ([this, length] (auto partialOf) { finishSoundingPartials (length, partialOf); });
     }
 
     template <typename PartialOf>
@@ -1629,19 +1631,18 @@ private:
             const auto steadyPart = v.smoothedCutoff + 10000.0f * v.lfoFilter;
             const auto envelopeScale = v.filterEnvAmount * (v.filterVelSensitivity * v.velocity + 1.0f - v.filterVelSensitivity);
             const auto lowest = std::min (20.0f, highestCutoff);
+            const auto cutoffAt = [&] (int n) { return std::clamp (steadyPart + filterEnvelopeAt (n) * envelopeScale, lowest, highestCutoff); };
             auto n = first;
             for (; n < length && n < filterEnvelopeSteps - 1; n += 8, ++runs)
             {
-                cutoffs[runs] = std::clamp (steadyPart + s.filterEnvelope[n] * envelopeScale, lowest, highestCutoff);
+                cutoffs[runs] = cutoffAt (n);
                 steady = steady && cutoffs[runs] == present;
             }
             // Past the envelope's stepped samples every run has the same cutoff.
             if (n < length)
             {
-                const auto rest = std::clamp (steadyPart + filterEnvelopeAt (n) * envelopeScale, lowest, highestCutoff);
-                const auto restRuns = (length - n + 7) / 8;
-                std::fill (cutoffs + runs, cutoffs + runs + restRuns, rest);
-                runs += restRuns;
+                const auto rest = cutoffAt (n);
+                std::fill (cutoffs + runs, cutoffs + runs + (length - n + 7) / 8, rest);
                 steady = steady && rest == present;
             }
         }
