@@ -3,6 +3,7 @@
 #include "presets/PresetLists.h"
 
 #include "tools/presetgen/Audition.h"
+#include "tools/presetgen/Level.h"
 
 #include "BinaryData.h"
 
@@ -148,6 +149,36 @@ TEST (FactoryLibrary, EveryPresetSoundsAtALevelWithTheOthers)
         // The generator levels the presets to one loudness; a preset far off it was levelled
         // against a different sound than the one it makes now.
         EXPECT_NEAR (sound.loudnessDb(), medianLoudnessDb, 10.0);
+    }
+}
+
+// The two rules the library is levelled by, played as the generator plays them (Level.h): the
+// held chord (arpeggiated where the preset arpeggiates) and the held middle C stay at or below
+// the ceiling, and the note sits at the target unless one more step of gain would take a peak
+// over the ceiling or the gain out of its range.
+TEST (FactoryLibrary, EveryPresetLeavesRoomForAChordAndSitsAsNearTheTargetAsThatAllows)
+{
+    using namespace presetgen;
+    constexpr double allowance = levellingStepDb / 2.0 + 0.01;  // the gain's rounding, and float noise
+
+    for (const auto& preset : pallastra::presetlists::embeddedPresets())
+    {
+        SCOPED_TRACE ((preset.category + "/" + preset.name).toStdString() + " (regenerate with: cmake --build build --target regenerate_factory_presets)");
+        const auto levels = levelsOf (preset);
+        ASSERT_TRUE (levels.note.finite && levels.chord.finite);
+
+        EXPECT_LE (levels.chord.stereoPeakDb(), peakCeilingDb) << "a chord clips";
+        EXPECT_LE (levels.note.stereoPeakDb(), peakCeilingDb) << "a note clips";
+
+        const auto offTarget = levels.note.loudnessDb() - targetLoudnessDb;
+        EXPECT_LE (offTarget, allowance) << "louder than the target";
+        if (offTarget < -allowance)
+        {
+            const auto loudestPeakDb = std::max (levels.note.stereoPeakDb(), levels.chord.stereoPeakDb());
+            const bool roomForAStep = loudestPeakDb + levellingStepDb <= peakCeilingDb
+                                      && preset.masterGain + static_cast<float> (levellingStepDb) <= highestLevellingGain;
+            EXPECT_FALSE (roomForAStep) << "quieter than the target by " << -offTarget << " dB with room for more gain";
+        }
     }
 }
 }  // namespace

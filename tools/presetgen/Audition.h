@@ -13,8 +13,8 @@
 // the factory presets with it, and a test checks that every one of them sounds.
 namespace presetgen
 {
-// How one held note sounded. The loudness and the stereo peak are of both channels together
-// (the power of left and right summed), so a note's pan does not change them.
+// How one take sounded. The loudness and the stereo peak are of both channels together
+// (the power of left and right summed), so the pan of a single note does not change them.
 struct PresetSound
 {
     float peak = 0.0f;        // the loudest sample of either channel: what clips
@@ -28,12 +28,35 @@ struct PresetSound
     double stereoPeakDb() const { return decibels (stereoPeak); }
 };
 
-// Loaded into a fresh processor at 48 kHz with 512-sample blocks, settled (a voice rebuild the
-// first block asks for is done, a parked base waveform is back), then one note at velocity 100
-// is held for holdSeconds and released for releaseSeconds, the host at 120 bpm, stopped. The
-// note is middle C, or note 0 in the single-trigger performance mode, where only note 0 sounds.
-// `beforeTheNote` sees the settled processor (the generator seeds the voices' random draws there,
-// so that its levels do not change from run to run).
+// What is played: notes struck together at sample 0, held, then released.
+struct Performance
+{
+    std::vector<int> notes;
+    float velocity = 0.8f;
+    double holdSeconds = 3.0;
+    double releaseSeconds = 1.5;
+
+    // Middle C at velocity 100. In the single-trigger performance mode only note 0 sounds, so
+    // there every take is that one note.
+    static Performance middleC (const SynthPreset& preset) { return { { noteOrZero (preset, 60) }, 100.0f / 127.0f }; }
+
+    // Notes 48, 60, 64 and 67 at velocity 0.8: through the arpeggiator when the preset has it on.
+    static Performance chord (const SynthPreset& preset)
+    {
+        if (preset.performanceMode == 1)
+            return { { 0 }, 0.8f };
+        return { { 48, 60, 64, 67 }, 0.8f };
+    }
+
+private:
+    static int noteOrZero (const SynthPreset& preset, int note) { return preset.performanceMode == 1 ? 0 : note; }
+};
+
+// Loaded into a fresh processor at 48 kHz with 512-sample blocks and settled as a host leaves it
+// (the voice rebuild the first block asks for is done, a parked base waveform is back), then the
+// performance is played, the host at 120 bpm, stopped. `beforeTheNotes` sees the settled
+// processor (the generator seeds the voices' random draws there, so that its levels do not
+// change from run to run).
 class Audition
 {
 public:
@@ -42,14 +65,17 @@ public:
 
     using Hook = std::function<void (HalvornAudioProcessor&)>;
 
-    static PresetSound play (const SynthPreset& preset, const Hook& beforeTheNote = {}, double holdSeconds = 3.0,
-                             double releaseSeconds = 1.5)
+    static PresetSound play (const SynthPreset& preset, const Performance& performance, const Hook& beforeTheNotes = {})
     {
         Audition audition;
-        return audition.run (preset, beforeTheNote, holdSeconds, releaseSeconds);
+        return audition.run (preset, performance, beforeTheNotes);
     }
 
-    static int noteFor (const SynthPreset& preset) { return preset.performanceMode == 1 ? 0 : 60; }
+    // The middle C of Performance::middleC.
+    static PresetSound play (const SynthPreset& preset, const Hook& beforeTheNotes = {})
+    {
+        return play (preset, Performance::middleC (preset), beforeTheNotes);
+    }
 
 private:
     struct StoppedHostAt120 : juce::AudioPlayHead
@@ -70,7 +96,7 @@ private:
         return milliseconds;
     }
 
-    PresetSound run (const SynthPreset& preset, const Hook& beforeTheNote, double holdSeconds, double releaseSeconds)
+    PresetSound run (const SynthPreset& preset, const Performance& performance, const Hook& beforeTheNotes)
     {
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
@@ -84,19 +110,21 @@ private:
         clock() += HalvornAudioProcessor::baseWaveformParkMs + 100;
         processor->timerCallback();
         block ({});
-        if (beforeTheNote)
-            beforeTheNote (*processor);
+        if (beforeTheNotes)
+            beforeTheNotes (*processor);
 
-        const auto note = noteFor (preset);
-        const auto holdBlocks = static_cast<int> (holdSeconds * sampleRate / blockSize);
-        const auto releaseBlocks = static_cast<int> (releaseSeconds * sampleRate / blockSize);
+        const auto holdBlocks = static_cast<int> (performance.holdSeconds * sampleRate / blockSize);
+        const auto releaseBlocks = static_cast<int> (performance.releaseSeconds * sampleRate / blockSize);
         for (int b = 0; b < holdBlocks + releaseBlocks; ++b)
         {
             juce::MidiBuffer midi;
-            if (b == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
-            if (b == holdBlocks)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            for (const auto note : performance.notes)
+            {
+                if (b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, performance.velocity), 0);
+                if (b == holdBlocks)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            }
             block (midi);
             measure();
         }

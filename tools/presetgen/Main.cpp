@@ -1,18 +1,22 @@
 // Writes the factory presets from their recipes:
 //   pallastra_presetgen <folder>           writes every file and removes stale ones
 //   pallastra_presetgen --check <folder>   fails when the folder differs from the recipes
-//   pallastra_presetgen --levels <folder>  lists each preset's loudness, peak and master gain
+//   pallastra_presetgen --levels <folder>  plays the folder's presets as they stand: each one's
+//                                          loudness and peaks, and the library's spread
 #include "Draft.h"
 #include "Level.h"
 #include "Writer.h"
 
 #include "presets/PresetFormat.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -62,24 +66,74 @@ struct GeneratedFile
 struct LevelReport
 {
     std::string label;
-    PresetSound atUnityGain;
+    PresetLevels levels;
     float masterGain;
 };
 
-// What the levelling did, for the sound designer: each preset's loudness and peak at 0 dB and
-// the gain it got, and the presets whose peak or the gain range kept them off the target.
-void printLevels (const std::vector<LevelReport>& report, bool everyPreset)
+std::string decibelText (double db) { return juce::String (db, 1).toStdString(); }
+
+// What the levelling did, for the sound designer: the presets that the peak ceiling or the gain
+// range kept off the target, at the gain each one got.
+void printOffTarget (const std::vector<LevelReport>& report)
 {
     for (const auto& r : report)
     {
-        const auto loudness = r.atUnityGain.loudnessDb() + r.masterGain;
-        const auto offTarget = std::abs (loudness - targetLoudnessDb) > 1.0;
-        if (everyPreset || offTarget || ! r.atUnityGain.finite)
-            std::cerr << "pallastra_presetgen: " << (everyPreset ? "level " : "note: off the target: ") << r.label << ": "
-                      << juce::String (loudness, 1) << " dB, stereo peak " << juce::String (r.atUnityGain.stereoPeakDb() + r.masterGain, 1)
-                      << " dB at a master gain of " << juce::String (r.masterGain, 1) << " dB"
-                      << (r.atUnityGain.finite ? "" : ", NOT FINITE") << "\n";
+        const auto loudness = r.levels.note.loudnessDb() + r.masterGain;
+        const auto finite = r.levels.note.finite && r.levels.chord.finite;
+        if (std::abs (loudness - targetLoudnessDb) > 1.0 || ! finite)
+            std::cerr << "pallastra_presetgen: note: off the target: " << r.label << ": " << decibelText (loudness)
+                      << " dB, chord peak " << decibelText (r.levels.chord.stereoPeakDb() + r.masterGain)
+                      << " dB at a master gain of " << decibelText (r.masterGain) << " dB" << (finite ? "" : ", NOT FINITE") << "\n";
     }
+}
+
+// The median, quietest and loudest of one measure over the library.
+void printSpread (const char* what, std::vector<std::pair<double, std::string>> values)
+{
+    if (values.empty())
+        return;
+    std::sort (values.begin(), values.end());
+    const auto& median = values[values.size() / 2];
+    std::cout << what << ": median " << decibelText (median.first) << " dB (" << median.second << "), quietest "
+              << decibelText (values.front().first) << " dB (" << values.front().second << "), loudest "
+              << decibelText (values.back().first) << " dB (" << values.back().second << ")\n";
+}
+
+// Every preset of the folder as it stands, at its own master gain: a line each, then the spread.
+bool printLevelsOf (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.json");
+    if (files.isEmpty())
+        return fail ("no presets in " + folder.getFullPathName().toStdString());
+    files.sort();
+
+    std::vector<std::pair<double, std::string>> noteLoudness, chordLoudness, notePeaks, chordPeaks;
+    int chordsAboveCeiling = 0;
+    for (const auto& file : files)
+    {
+        SynthPreset preset;
+        if (! pallastra::presetformat::readPresetFile (file, preset))
+            return fail (file.getFileName().toStdString() + " does not read");
+        const auto label = (preset.category + " / " + preset.name).toStdString();
+        const auto levels = levelsOf (preset);
+        std::cout << label << ": note " << decibelText (levels.note.loudnessDb()) << " dB, peak "
+                  << decibelText (levels.note.peakDb()) << " dB; chord " << decibelText (levels.chord.loudnessDb())
+                  << " dB, peak " << decibelText (levels.chord.stereoPeakDb()) << " dB; master gain "
+                  << decibelText (preset.masterGain) << " dB" << (levels.note.finite && levels.chord.finite ? "" : ", NOT FINITE") << "\n";
+        noteLoudness.emplace_back (levels.note.loudnessDb(), label);
+        chordLoudness.emplace_back (levels.chord.loudnessDb(), label);
+        notePeaks.emplace_back (levels.note.peakDb(), label);
+        chordPeaks.emplace_back (levels.chord.stereoPeakDb(), label);
+        chordsAboveCeiling += levels.chord.stereoPeakDb() > peakCeilingDb ? 1 : 0;
+    }
+
+    std::cout << "\n" << files.size() << " presets; loudness is the loudest 400 ms, a chord's peak is with every voice at the centre\n";
+    printSpread ("note loudness", noteLoudness);
+    printSpread ("note peak", notePeaks);
+    printSpread ("chord loudness", chordLoudness);
+    printSpread ("chord peak", chordPeaks);
+    std::cout << "chords peaking above " << decibelText (peakCeilingDb) << " dBFS: " << chordsAboveCeiling << "\n";
+    return true;
 }
 
 bool generate (std::vector<GeneratedFile>& files, std::vector<LevelReport>& report)
@@ -106,9 +160,9 @@ bool generate (std::vector<GeneratedFile>& files, std::vector<LevelReport>& repo
         if (draft.levelled)
         {
             // Played as the file will hold it.
-            const auto sound = soundAtUnityGain (draft.preset);
-            draft.preset.masterGain = levelledMasterGain (sound);
-            report.push_back ({ std::string (entry.category) + " / " + entry.name, sound, draft.preset.masterGain });
+            const auto levels = levelsAtUnityGain (draft.preset);
+            draft.preset.masterGain = levelledMasterGain (levels);
+            report.push_back ({ std::string (entry.category) + " / " + entry.name, levels, draft.preset.masterGain });
         }
 
         const auto label = std::string (entry.category) + " / " + entry.name;
@@ -242,14 +296,15 @@ int main (int argc, char** argv)
     } removeHome { home };
     const juce::ScopedJuceInitialiser_GUI juceInit;
 
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
+    if (listingLevels)
+        return printLevelsOf (folder) ? 0 : 1;
+
     std::vector<GeneratedFile> files;
     std::vector<LevelReport> report;
     if (! generate (files, report))
         return 1;
-    printLevels (report, listingLevels);
-    if (listingLevels)
-        return 0;
+    printOffTarget (report);
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
     return (checking ? check (folder, files) : write (folder, files)) ? 0 : 1;
 }
