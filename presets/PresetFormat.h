@@ -48,6 +48,9 @@ static_assert (listsEveryStoredParameterOnce(), "the file order and the paramete
 // The two members written as JSON booleans; every other parameter is written as a number.
 constexpr bool isWrittenAsBoolean (Param p) noexcept { return p == Param::monoLegato || p == Param::animLoop; }
 
+// The member that stores a parameter (empty for the parameters that presets do not store).
+const juce::Identifier& keyOf (Param p);
+
 // Older files carry this in place of "performanceMode": true meant performance mode 1.
 inline constexpr const char* legacyPerformanceModeKey = "ondesMode";
 
