@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace
@@ -33,6 +34,12 @@ bool runsWindowTests (int argc, char** argv)
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && (std::string (argv[1]) == "--help" || std::string (argv[1]) == "-h"))
+    {
+        std::cout << pallastra::host::rendererUsage;
+        return 0;
+    }
+
     const auto rendering = argc > 1 && std::string (argv[1]) == "render";
 
     // The plug-in keeps its user presets under the home folder, and the window manager its

@@ -3,6 +3,7 @@
 // sounds the same in a second instance.
 
 #include "PluginHost.h"
+#include "PluginState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace
 {
 using pallastra::host::bundleUnderTest;
 using pallastra::host::loadPlugin;
+using pallastra::host::applyState;
+using pallastra::host::openState;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -44,51 +47,6 @@ void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, cons
 {
     if (auto* p = parameterNamed (plugin, name))
         p->setValueNotifyingHost (p->getValueForText (text));
-}
-
-// The plug-in's own state inside the host's state blob for it: the component's stream, whose
-// first part is the plug-in's XML and whose rest is the wrapper's own data.
-struct HostState
-{
-    std::unique_ptr<juce::XmlElement> host;
-    std::unique_ptr<juce::XmlElement> plugin;
-    juce::MemoryBlock wrapperTail;
-};
-
-HostState openState (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock blob;
-    plugin.getStateInformation (blob);
-    HostState state;
-    state.host = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
-    if (state.host == nullptr)
-        return state;
-    if (auto* component = state.host->getChildByName ("IComponent"))
-    {
-        juce::MemoryBlock stream;
-        if (stream.fromBase64Encoding (component->getAllSubText()) && stream.getSize() > 8)
-        {
-            state.plugin = juce::AudioProcessor::getXmlFromBinary (stream.getData(), static_cast<int> (stream.getSize()));
-            const auto used = 8 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (stream.getData()) + 4)) + 1;
-            if (used < stream.getSize())
-                state.wrapperTail.append (static_cast<const char*> (stream.getData()) + used, stream.getSize() - used);
-        }
-    }
-    return state;
-}
-
-void applyState (juce::AudioPluginInstance& plugin, HostState& state)
-{
-    juce::MemoryBlock stream;
-    juce::AudioProcessor::copyXmlToBinary (*state.plugin, stream);
-    stream.append (state.wrapperTail.getData(), state.wrapperTail.getSize());
-    auto* component = state.host->getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (stream.toBase64Encoding());
-
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*state.host, blob);
-    plugin.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 }
 
 // Paints every cell of the partial grid: the only way in from outside is the saved state.

@@ -1,51 +1,86 @@
 #include "Renderer.h"
 
+#include "HostPresets.h"
 #include "PluginHost.h"
+#include "PluginState.h"
+#include "StateFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace pallastra::host
 {
-namespace
-{
-const char* const usage = R"(usage: pallastra_host render --out FILE.wav [options]
+const char* const rendererUsage = R"(usage: pallastra_host render --out FILE.wav [options]
+       pallastra_host render --list-presets
+       pallastra_host render | pallastra_host --help     print this text
+       pallastra_host [Google Test options]              run the host tests
+
+Renders the plug-in to a 24-bit stereo WAV file as a host plays it: the bundle is loaded
+through its VST3 interfaces and given its sound (--preset or --state, then --param); silent
+blocks run with the message loop until the plug-in has settled (its voices rebuilt, a parked
+base waveform back); then the notes are played and the release tail rendered.
+  --out FILE.wav       the file to write
+  --preset NAME|FILE   a factory preset by its name in the preset menu, or a preset file
+  --state FILE         a saved state of the plug-in (its own, or the whole host state)
+  --param NAME=VALUE   set a parameter by its name, as its text (repeatable)
   --notes 60,64,67     MIDI notes to hold together (default 60)
   --velocity 0.8       note velocity, 0..1
   --seconds 2          how long the notes are held
   --tail 2             seconds rendered after the release
   --midi FILE.mid      play a MIDI file instead of --notes
-  --state FILE         restore a saved state blob first
-  --param NAME=VALUE   set a parameter by its name, as its text (repeatable)
   --rate 48000         sample rate
   --block 512          block size
   --bundle PATH        the .vst3 bundle (default: the one this build made)
+  --list-presets       print the factory presets by category, as the preset menu lists them
 )";
+
+namespace
+{
+constexpr int usageError = 64;
 
 struct Options
 {
     juce::File out, midiFile, stateFile, bundle = bundleUnderTest();
+    juce::String preset;
     juce::Array<int> notes { 60 };
     float velocity = 0.8f;
     double seconds = 2.0, tail = 2.0, sampleRate = 48000.0;
     int blockSize = 512;
     juce::StringPairArray parameters;
+    bool listPresets = false, help = false;
 };
 
-bool parse (const juce::StringArray& args, Options& o)
+// Empty when the arguments make a render, a listing or a request for help; else what is wrong.
+juce::String parse (const juce::StringArray& args, Options& o)
 {
+    const auto fileArgument = [] (const juce::String& value) { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& flag = args[i];
+        if (flag == "--help" || flag == "-h")
+        {
+            o.help = true;
+            continue;
+        }
+        if (flag == "--list-presets")
+        {
+            o.listPresets = true;
+            continue;
+        }
         if (i + 1 >= args.size())
-            return false;
+            return flag.startsWith ("--") ? flag + " needs a value" : "unknown argument " + flag;
         const auto value = args[++i];
 
-        if (flag == "--out") o.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (flag == "--midi") o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (flag == "--state") o.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (flag == "--bundle") o.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        if (flag == "--out") o.out = fileArgument (value);
+        else if (flag == "--midi") o.midiFile = fileArgument (value);
+        else if (flag == "--state") o.stateFile = fileArgument (value);
+        else if (flag == "--preset") o.preset = value;
+        else if (flag == "--bundle") o.bundle = fileArgument (value);
         else if (flag == "--velocity") o.velocity = juce::jlimit (0.0f, 1.0f, value.getFloatValue());
         else if (flag == "--seconds") o.seconds = juce::jmax (0.0, value.getDoubleValue());
         else if (flag == "--tail") o.tail = juce::jmax (0.0, value.getDoubleValue());
@@ -59,49 +94,83 @@ bool parse (const juce::StringArray& args, Options& o)
                 o.notes.add (juce::jlimit (0, 127, n.getIntValue()));
         }
         else
-            return false;
+            return "unknown option " + flag;
     }
-    return o.out != juce::File();
+
+    if (o.help || o.listPresets)
+        return {};
+    if (o.out == juce::File())
+        return "--out is missing";
+    if (o.preset.isNotEmpty() && o.stateFile != juce::File())
+        return "--preset and --state both give the sound: choose one";
+    return {};
 }
 
-// The events to play, in samples from the start, and the length to render.
-juce::MidiBuffer buildEvents (const Options& o, int& totalSamples)
+void listPresets()
 {
-    juce::MidiBuffer events;
-
-    if (o.midiFile.existsAsFile())
+    for (const auto& category : factoryMenu())
     {
-        juce::FileInputStream in (o.midiFile);
-        juce::MidiFile file;
-        if (in.openedOk() && file.readFrom (in))
+        std::cout << category.name << "\n";
+        for (const auto* preset : category.presets)
+            std::cout << "  " << preset->name << "\n";
+    }
+}
+
+// The sound the plug-in is given before the parameters: a preset, as the plug-in's state holds
+// it after loading the preset, or a saved state. False with a message on stderr.
+bool giveTheSound (juce::AudioPluginInstance& plugin, const Options& o)
+{
+    std::optional<CheckedState> state;
+    juce::String error;
+
+    if (o.preset.isNotEmpty())
+    {
+        SynthPreset preset;
+        auto own = openState (plugin);
+        if (! findPreset (o.preset, preset, error))
         {
-            file.convertTimestampTicksToSeconds();
-            double end = 0.0;
-            for (int t = 0; t < file.getNumTracks(); ++t)
-                for (const auto* e : *file.getTrack (t))
-                    if (! e->message.isMetaEvent())
-                    {
-                        end = juce::jmax (end, e->message.getTimeStamp());
-                        events.addEvent (e->message, static_cast<int> (e->message.getTimeStamp() * o.sampleRate));
-                    }
-            totalSamples = static_cast<int> ((end + o.tail) * o.sampleRate);
-            return events;
+            std::cerr << error << "\n";
+            return false;
         }
-        std::cerr << "cannot read " << o.midiFile.getFullPathName() << "\n";
+        if (const auto lost = whatTheStateCannotCarry (preset); lost.isNotEmpty())
+            std::cerr << "note: " << lost << "\n";
+        if (own.plugin == nullptr)
+        {
+            std::cerr << "the plug-in gave the host no state to start from\n";
+            return false;
+        }
+        putPresetIntoState (preset, *own.plugin);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*own.plugin, blob);
+        blob.append (own.wrapperTail.getData(), own.wrapperTail.getSize());
+        state.emplace();
+        if (! checkPluginState (blob, *state, error))
+        {
+            std::cerr << o.preset << ": " << error << "\n";
+            return false;
+        }
+    }
+    else if (o.stateFile != juce::File())
+    {
+        state.emplace();
+        if (! readStateFile (o.stateFile, *state, error))
+        {
+            std::cerr << error << "\n";
+            return false;
+        }
     }
 
-    const auto release = static_cast<int> (o.seconds * o.sampleRate);
-    for (auto note : o.notes)
+    if (state && ! restoreState (plugin, *state, error))
     {
-        events.addEvent (juce::MidiMessage::noteOn (1, note, o.velocity), 0);
-        events.addEvent (juce::MidiMessage::noteOff (1, note), release);
+        std::cerr << (o.preset.isNotEmpty() ? o.preset : o.stateFile.getFullPathName()) << ": " << error << "\n";
+        return false;
     }
-    totalSamples = release + static_cast<int> (o.tail * o.sampleRate);
-    return events;
+    return true;
 }
 
-void applyParameters (juce::AudioPluginInstance& plugin, const juce::StringPairArray& values)
+bool applyParameters (juce::AudioPluginInstance& plugin, const juce::StringPairArray& values)
 {
+    bool allFound = true;
     for (const auto& name : values.getAllKeys())
     {
         bool found = false;
@@ -113,17 +182,128 @@ void applyParameters (juce::AudioPluginInstance& plugin, const juce::StringPairA
             }
         if (! found)
             std::cerr << "no parameter named \"" << name << "\"\n";
+        allFound = allFound && found;
     }
+    return allFound;
+}
+
+// The events to play, in samples from the start, and the length to render. False with a
+// message when the MIDI file does not read.
+bool buildEvents (const Options& o, juce::MidiBuffer& events, int& totalSamples)
+{
+    if (o.midiFile != juce::File())
+    {
+        juce::FileInputStream in (o.midiFile);
+        juce::MidiFile file;
+        if (! in.openedOk() || ! file.readFrom (in))
+        {
+            std::cerr << "cannot read " << o.midiFile.getFullPathName() << " as a MIDI file\n";
+            return false;
+        }
+        file.convertTimestampTicksToSeconds();
+        double end = 0.0;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* e : *file.getTrack (t))
+                if (! e->message.isMetaEvent())
+                {
+                    end = juce::jmax (end, e->message.getTimeStamp());
+                    events.addEvent (e->message, static_cast<int> (e->message.getTimeStamp() * o.sampleRate));
+                }
+        totalSamples = static_cast<int> ((end + o.tail) * o.sampleRate);
+        return true;
+    }
+
+    const auto release = static_cast<int> (o.seconds * o.sampleRate);
+    for (auto note : o.notes)
+    {
+        events.addEvent (juce::MidiMessage::noteOn (1, note, o.velocity), 0);
+        events.addEvent (juce::MidiMessage::noteOff (1, note), release);
+    }
+    totalSamples = release + static_cast<int> (o.tail * o.sampleRate);
+    return true;
+}
+
+std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* p : plugin.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+void runMessageLoopFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+// As a host that has just opened a project: silent blocks, the message loop running in real
+// time between them, until the plug-in has done what its first blocks ask of its message
+// thread (a voice rebuild, and a second later the base waveform parked meanwhile back) and
+// every parameter reads again what the sound gave it. A fixed number of blocks, so that the
+// render does not depend on the machine's speed.
+void settle (juce::AudioPluginInstance& plugin, const Options& o)
+{
+    constexpr double settleSeconds = 1.5;
+    constexpr double longestWaitSeconds = 5.0;
+
+    runMessageLoopFor (20);  // the plug-in's answers to the sound and the parameters
+    const auto given = parameterValues (plugin);
+
+    juce::AudioBuffer<float> block (2, o.blockSize);
+    juce::MidiBuffer midi;
+    const auto silentBlock = [&] {
+        block.clear();
+        midi.clear();
+        plugin.processBlock (block, midi);
+    };
+
+    const auto blocks = static_cast<int> (std::ceil (settleSeconds * o.sampleRate / o.blockSize));
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int b = 1; b <= blocks; ++b)
+    {
+        silentBlock();
+        const auto due = start + 1000.0 * b * o.blockSize / o.sampleRate;
+        runMessageLoopFor (juce::jmax (0, static_cast<int> (std::ceil (due - juce::Time::getMillisecondCounterHiRes()))));
+    }
+
+    // A machine too busy for the timer to keep time gets more, block by block.
+    while (parameterValues (plugin) != given && juce::Time::getMillisecondCounterHiRes() - start < 1000.0 * longestWaitSeconds)
+    {
+        silentBlock();
+        runMessageLoopFor (10);
+    }
+    if (parameterValues (plugin) != given)
+        std::cerr << "note: the plug-in had not settled after " << longestWaitSeconds << " s\n";
+}
+
+bool writeWav (const juce::File& out, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    out.deleteFile();
+    juce::WavAudioFormat wav;
+    auto stream = std::make_unique<juce::FileOutputStream> (out);
+    std::unique_ptr<juce::AudioFormatWriter> writer (stream->openedOk() ? wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0) : nullptr);
+    if (writer != nullptr)
+        stream.release();  // the writer owns it now
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 }  // namespace
 
 int runRenderer (const juce::StringArray& args)
 {
     Options o;
-    if (! parse (args, o))
+    if (args.isEmpty())
+        o.help = true;
+    if (const auto wrong = parse (args, o); wrong.isNotEmpty())
     {
-        std::cerr << usage;
-        return 64;
+        std::cerr << "pallastra_host render: " << wrong << "\n" << rendererUsage;
+        return usageError;
+    }
+    if (o.help)
+    {
+        std::cout << rendererUsage;
+        return 0;
+    }
+    if (o.listPresets)
+    {
+        listPresets();
+        return 0;
     }
 
     juce::String error;
@@ -134,23 +314,16 @@ int runRenderer (const juce::StringArray& args)
         return 1;
     }
 
-    if (o.stateFile != juce::File())
-    {
-        juce::MemoryBlock state;
-        if (! o.stateFile.loadFileAsData (state))
-        {
-            std::cerr << "cannot read " << o.stateFile.getFullPathName() << "\n";
-            return 1;
-        }
-        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    }
-    applyParameters (*plugin, o.parameters);
+    juce::MidiBuffer events;
+    int totalSamples = 0;
+    if (! buildEvents (o, events, totalSamples) || ! giveTheSound (*plugin, o) || ! applyParameters (*plugin, o.parameters))
+        return 1;
 
+    // A render to a file is a host's offline bounce.
+    plugin->setNonRealtime (true);
     plugin->setPlayConfigDetails (0, 2, o.sampleRate, o.blockSize);
     plugin->prepareToPlay (o.sampleRate, o.blockSize);
-
-    int totalSamples = 0;
-    const auto events = buildEvents (o, totalSamples);
+    settle (*plugin, o);
 
     juce::AudioBuffer<float> output (2, juce::jmax (1, totalSamples));
     output.clear();
@@ -170,16 +343,13 @@ int runRenderer (const juce::StringArray& args)
         plugin->processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
+
+        // What the plug-in's message thread has to do keeps being done while it plays.
+        runMessageLoopFor (0);
     }
     plugin->releaseResources();
 
-    o.out.deleteFile();
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (o.out);
-    std::unique_ptr<juce::AudioFormatWriter> writer (stream->openedOk() ? wav.createWriterFor (stream.get(), o.sampleRate, 2, 24, {}, 0) : nullptr);
-    if (writer != nullptr)
-        stream.release();  // the writer owns it now
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()))
+    if (! writeWav (o.out, output, o.sampleRate))
     {
         std::cerr << "cannot write " << o.out.getFullPathName() << "\n";
         return 1;
