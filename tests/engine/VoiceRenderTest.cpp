@@ -1,5 +1,6 @@
 #include "VoiceReference.h"
 #include "VoiceTestSupport.h"
+#include "helpers/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@ using namespace pallastra::test;
 
 namespace
 {
-// Power of a signal at one frequency (Goertzel over a Hann window).
-double powerAt (const std::vector<float>& signal, double frequency, double rate)
-{
-    const auto n = signal.size();
-    const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * static_cast<double> (i) / static_cast<double> (n));
-        const auto s = signal[i] * window + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 double rms (const std::vector<float>& signal)
 {
     const auto sum = std::accumulate (signal.begin(), signal.end(), 0.0, [] (double a, float b) { return a + double (b) * b; });
@@ -120,7 +105,7 @@ TYPED_TEST (VoiceRenderTest, StretchedMultipliersPutTheEnergyOnTheirHarmonics)
             double loudestPower = 0.0;
             for (int h = 1; h <= 200; ++h)
             {
-                const auto power = powerAt (signal, h * fundamental, 48000.0);
+                const auto power = pallastra::test::powerAt (signal, h * fundamental, 48000.0);
                 if (power > loudestPower)
                 {
                     loudestPower = power;

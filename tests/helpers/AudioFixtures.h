@@ -11,6 +11,26 @@ namespace pallastra::test
 {
 using Channels = std::vector<std::vector<float>>;
 
+// Power of a signal at one frequency (Goertzel over a Hann window).
+inline double powerAt (const float* signal, size_t length, double frequency, double rate)
+{
+    const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * static_cast<double> (i) / static_cast<double> (length));
+        const auto s = signal[i] * window + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+inline double powerAt (const std::vector<float>& signal, double frequency, double rate)
+{
+    return powerAt (signal.data(), signal.size(), frequency, rate);
+}
+
 inline std::vector<float> sine (juce::int64 length, double frequency, double sampleRate, float amplitude = 0.5f)
 {
     std::vector<float> s (static_cast<size_t> (length));

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <optional>
 
 namespace pallastra::host
 {
@@ -116,53 +115,41 @@ void listPresets()
     }
 }
 
-// The sound the plug-in is given before the parameters: a preset, as the plug-in's state holds
-// it after loading the preset, or a saved state. False with a message on stderr.
+// The plug-in's own state with the preset in it, as the component's stream a host restores.
+bool stateForPreset (juce::AudioPluginInstance& plugin, const juce::String& nameOrFile, CheckedState& state, juce::String& error)
+{
+    SynthPreset preset;
+    if (! findPreset (nameOrFile, preset, error))
+        return false;
+    if (const auto lost = whatTheStateCannotCarry (preset); lost.isNotEmpty())
+        std::cerr << "note: " << lost << "\n";
+
+    auto own = openState (plugin);
+    if (own.plugin == nullptr)
+    {
+        error = "the plug-in gave the host no state to start from";
+        return false;
+    }
+    putPresetIntoState (preset, *own.plugin);
+    juce::MemoryBlock stream;
+    juce::AudioProcessor::copyXmlToBinary (*own.plugin, stream);
+    stream.append (own.wrapperTail.getData(), own.wrapperTail.getSize());
+    return checkPluginState (stream, state, error);
+}
+
+// The sound the plug-in is given before the parameters: a preset or a saved state, restored as
+// a host restores a project. False with a message on stderr.
 bool giveTheSound (juce::AudioPluginInstance& plugin, const Options& o)
 {
-    std::optional<CheckedState> state;
+    if (o.preset.isEmpty() && o.stateFile == juce::File())
+        return true;
+
+    CheckedState state;
     juce::String error;
-
-    if (o.preset.isNotEmpty())
+    const auto ready = o.preset.isNotEmpty() ? stateForPreset (plugin, o.preset, state, error) : readStateFile (o.stateFile, state, error);
+    if (! ready || ! restoreState (plugin, state, error))
     {
-        SynthPreset preset;
-        auto own = openState (plugin);
-        if (! findPreset (o.preset, preset, error))
-        {
-            std::cerr << error << "\n";
-            return false;
-        }
-        if (const auto lost = whatTheStateCannotCarry (preset); lost.isNotEmpty())
-            std::cerr << "note: " << lost << "\n";
-        if (own.plugin == nullptr)
-        {
-            std::cerr << "the plug-in gave the host no state to start from\n";
-            return false;
-        }
-        putPresetIntoState (preset, *own.plugin);
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (*own.plugin, blob);
-        blob.append (own.wrapperTail.getData(), own.wrapperTail.getSize());
-        state.emplace();
-        if (! checkPluginState (blob, *state, error))
-        {
-            std::cerr << o.preset << ": " << error << "\n";
-            return false;
-        }
-    }
-    else if (o.stateFile != juce::File())
-    {
-        state.emplace();
-        if (! readStateFile (o.stateFile, *state, error))
-        {
-            std::cerr << error << "\n";
-            return false;
-        }
-    }
-
-    if (state && ! restoreState (plugin, *state, error))
-    {
-        std::cerr << (o.preset.isNotEmpty() ? o.preset : o.stateFile.getFullPathName()) << ": " << error << "\n";
+        std::cerr << error << "\n";
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 #include "PluginState.h"
 
 #include "presets/PresetLists.h"
-#include "tests/helpers/UniqueFolder.h"
+#include "helpers/AudioFixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -59,24 +59,15 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     return audio;
 }
 
-// The amplitude at one frequency over [from, to) seconds of both channels (Goertzel, Hann window).
+// The amplitude at one frequency over [from, to) seconds of both channels.
 double amplitudeAt (const juce::AudioBuffer<float>& audio, double frequency, double from, double to, double rate = 48000.0)
 {
     const auto start = static_cast<int> (from * rate), end = std::min (audio.getNumSamples(), static_cast<int> (to * rate));
-    const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
+    if (end <= start)
+        return 0.0;
     double power = 0.0;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-    {
-        double s1 = 0.0, s2 = 0.0;
-        for (int i = start; i < end; ++i)
-        {
-            const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (i - start) / (end - start));
-            const auto s = window * audio.getSample (ch, i) + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s;
-        }
-        power += s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    }
+        power += pallastra::test::powerAt (audio.getReadPointer (ch, start), static_cast<size_t> (end - start), frequency, rate);
     return std::sqrt (power) / (end - start);
 }
 

@@ -112,7 +112,7 @@ bool restoreState (juce::AudioPluginInstance& plugin, const CheckedState& state,
     if (now.plugin == nullptr || ! readGrids (*now.plugin, spectrum, noiseSpectrum) || spectrum != state.spectrum
         || noiseSpectrum != state.noiseSpectrum)
     {
-        error = "the plug-in did not take the state";
+        error = "the plug-in did not take the state: it does not hold the state's grids";
         return false;
     }
     return true;
