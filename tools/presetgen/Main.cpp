@@ -72,17 +72,18 @@ struct LevelReport
 
 std::string decibelText (double db) { return juce::String (db, 1).toStdString(); }
 
-// What the levelling did, for the sound designer: the presets that the peak ceiling or the gain
-// range kept off the target, at the gain each one got.
+// What the levelling could not do, for the sound designer: the presets that the gain range kept
+// off the target (the ones the peak ceiling keeps below it are many and meant; --levels lists
+// every preset), and any that did not sound finite.
 void printOffTarget (const std::vector<LevelReport>& report)
 {
     for (const auto& r : report)
     {
         const auto loudness = r.levels.note.loudnessDb() + r.masterGain;
         const auto finite = r.levels.note.finite && r.levels.chord.finite;
-        if (std::abs (loudness - targetLoudnessDb) > 1.0 || ! finite)
+        const auto atRangeEnd = r.masterGain <= lowestLevellingGain || r.masterGain >= highestLevellingGain;
+        if ((std::abs (loudness - targetLoudnessDb) > 1.0 && atRangeEnd) || ! finite)
             std::cerr << "pallastra_presetgen: note: off the target: " << r.label << ": " << decibelText (loudness)
-                      << " dB, chord peak " << decibelText (r.levels.chord.stereoPeakDb() + r.masterGain)
                       << " dB at a master gain of " << decibelText (r.masterGain) << " dB" << (finite ? "" : ", NOT FINITE") << "\n";
     }
 }
