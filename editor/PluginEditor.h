@@ -67,8 +67,10 @@ public:
     std::function<void (int)> presetMenuResultCallback (juce::StringArray userCategories);
     void presetMenuItemChosen (int itemId, const juce::StringArray& userCategories);
 
-    // The click of savePresetButton: the save box pointing at the button.
+    // The click of savePresetButton: the save box, pointing at the preset display (the screen
+    // area savePresetBoxTarget gives).
     void savePresetFlow();
+    juce::Rectangle<int> savePresetBoxTarget() const;
     std::unique_ptr<SavePresetDialog> createSavePresetDialog();
     // Saves the current sound as a user preset (name and category trimmed); false when they are
     // refused with a message, and the box stays open.

@@ -412,14 +412,22 @@ TEST_F (HostedEditor, APressOnThePresetDisplayOpensTheMenuAndItsSaveItemTheSaveB
     EXPECT_GT (menu.height, 100) << "the menu holds the factory categories";
     screen.click (menu.x + 20, menu.y + 12);
 
-    // The save box opens in place of the menu; a click elsewhere closes it.
+    // The save box opens in place of the menu, its arrow at the preset display; a click
+    // elsewhere closes it.
     const auto saveBoxOpen = [&] {
         const auto w = newWindow();
         return w.has_value() && w->width >= 350 && w->width < 500 && w->height >= 180 && w->height < 300;
     };
     ASSERT_TRUE (waitFor (saveBoxOpen)) << "no save box";
+    const auto box = *newWindow();
+    const auto boxArea = juce::Rectangle<int> (box.x, box.y, box.width, box.height).expanded (20);
+    const auto displayArea = pallastra::layout::scaled (pallastra::layout::presetDisplay, 1.0f) + origin;
+    EXPECT_TRUE (boxArea.contains (displayArea.getCentre().withY (displayArea.getY()))
+                 || boxArea.contains (displayArea.getCentre().withY (displayArea.getBottom())))
+        << "the box at " << juce::Rectangle<int> (box.x, box.y, box.width, box.height).toString() << " is not at the display "
+        << displayArea.toString();
     runMessageLoopFor (300);
-    screen.click (origin.x + 20, origin.y + 620);
+    screen.click (origin.x + 1060, origin.y + 300);
     EXPECT_TRUE (waitFor ([&] { return ! newWindow().has_value(); })) << "the save box stayed open";
 }
 }  // namespace
