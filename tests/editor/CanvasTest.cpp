@@ -413,6 +413,25 @@ TEST_F (Canvas, TheMenuOffersTheSoundSettingsTopToBottom)
     EXPECT_EQ (textsOf (sub (withCommand, "Performance Mode")), juce::StringArray ({ "Normal", "Ondes Mode", "Pedal Steel Mode" }));
 }
 
+TEST_F (Canvas, TheMenuOpensAtTheClick)
+{
+    editor->setTopLeftPosition (70, 40);
+    for (const auto windowWidth : { 1126, 2252 })
+    {
+        editor->setSize (windowWidth, windowWidth * 633 / 1126);
+        for (const auto& click : { juce::Point<int> (10, 12), { canvas().getWidth() / 2, canvas().getHeight() / 2 },
+                                   { canvas().getWidth() - 5, canvas().getHeight() - 3 } })
+        {
+            const auto onScreen = juce::Point<int> (70, 40) + editor->canvasBounds.getPosition() + click;
+            ASSERT_EQ (eventAt (click.toFloat(), juce::ModifierKeys::rightButtonModifier).getScreenPosition(), onScreen);
+
+            const auto options = canvas().canvasMenuOptions (onScreen);
+            EXPECT_EQ (options.getTargetScreenArea(), juce::Rectangle<int> (onScreen.x, onScreen.y, 1, 1)) << click.toString();
+            EXPECT_EQ (options.getTargetComponent(), &canvas()) << "the canvas still owns the menu";
+        }
+    }
+}
+
 TEST_F (Canvas, MenuItemsTickTheCurrentValueAndSetItForTheHost)
 {
     hostSets (Param::octaveShift, -2.0f);

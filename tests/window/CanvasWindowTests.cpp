@@ -73,11 +73,29 @@ TEST_F (CanvasOnScreen, AStrokeThroughTheWindowPaintsWhereThePointerWent)
     EXPECT_FALSE (canvas().isDrawing);
 }
 
-TEST_F (CanvasOnScreen, ARightClickOpensTheMenuAndPaintsNothing)
+TEST_F (CanvasOnScreen, ARightClickOpensTheMenuAtThePointerAndPaintsNothing)
 {
     const auto depth = processor->spectrogramBuffer.undoStack.size();
-    stroke ({ { 200, 180 }, { 260, 180 } }, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+    for (const auto& at : { juce::Point<int> (200, 180), { 40, 300 }, { 470, 30 } })
+    {
+        stroke ({ at, at + juce::Point<int> (60, 0) }, juce::ModifierKeys::rightButtonModifier);
+
+        // The menu's window, the topmost one that is not the editor, hangs from the click.
+        const auto click = canvas().localPointToGlobal (at);
+        juce::Component* menu = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0 && menu == nullptr;)
+            if (auto* c = desktop.getComponent (i); c != editor && c->isVisible())
+                menu = c;
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        const auto area = menu->getScreenBounds();
+        EXPECT_NEAR (area.getX(), click.x, 2) << at.toString();
+        EXPECT_NEAR (area.getY(), click.y, 2) << at.toString();
+        EXPECT_GT (area.getHeight(), 100);
+
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+        runFor (30);
+    }
     EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), depth);
     EXPECT_EQ (partialCell (49, 15), 0.0f);
     EXPECT_FALSE (canvas().isDrawing);
