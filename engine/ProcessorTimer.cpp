@@ -18,6 +18,7 @@ void HalvornAudioProcessor::timerCallback()
     serveUndoRequest();
     serveRandomPatternRequest();
     applyPendingSpectrogramFrames();
+    params.announceSnappedSwitches();
 }
 
 // The base waveform parked for a voice rebuild (block callback) or a preset load comes back
