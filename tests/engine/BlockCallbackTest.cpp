@@ -123,6 +123,56 @@ TEST_F (BlockCallback, TheRestoreWaitsItsSecondAcrossTheCountersWrap)
     EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 1);
 }
 
+TEST_F (BlockCallback, OfflineTheParkLastsOneSecondOfRenderedAudio)
+{
+    processor->setNonRealtime (true);
+    settle();
+    set (Param::baseWaveform, 2.0f);
+    runBlock();
+    const auto heardBefore = hostLog.countFor (Param::baseWaveform);
+
+    set (Param::voiceCount, 3.0f);
+    runBlock();  // the park's block: 512 of the 48000 samples
+    ASSERT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+
+    // A bounce many times faster than real time: the wall clock's second is long over, the
+    // audio's is not.
+    fakeMilliseconds() += 5000;
+    processor->timerCallback();
+    ASSERT_EQ (numVoices(), 12);
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+
+    // No message-thread time from here on: the waveform sounds again in the first block that
+    // starts a second of audio after the park's block started.
+    long long rendered = 512;
+    while (rendered < 48000)
+    {
+        runBlock();
+        EXPECT_EQ (voice (0)->baseWaveform, 0) << rendered;
+        rendered += 512;
+    }
+    runBlock();
+    EXPECT_EQ (voice (0)->baseWaveform, 2);
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);  // the parameter waits for the timer
+    EXPECT_EQ (processor->plainValueToSave (Param::baseWaveform), 2.0f);
+
+    processor->timerCallback();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+    EXPECT_EQ (hostLog.countFor (Param::baseWaveform), heardBefore + 2);  // park and restore, as in real time
+    runBlock();
+    EXPECT_EQ (voice (0)->baseWaveform, 2);
+
+    // A bounce slower than real time: the wall clock has not reached its second, the audio has.
+    set (Param::voiceCount, 2.0f);
+    runBlock();
+    processor->timerCallback();
+    for (int block = 0; block < 94; ++block)
+        runBlock();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+    processor->timerCallback();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+}
+
 TEST_F (BlockCallback, TheAnimationPositionMovesOnlyWhileAVoiceSounds)
 {
     settle();
