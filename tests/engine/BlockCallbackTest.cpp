@@ -502,6 +502,45 @@ TEST_F (BlockCallback, ThePushTableReachesEveryVoice)
     }
 }
 
+// One rule for prepare and the per-block push: a glide needs more than a thousandth of a second.
+TEST (GlideCoefficient, GlidesOnlyAboveAThousandthOfASecond)
+{
+    constexpr auto threshold = 0.001f;
+    const struct
+    {
+        float glissando;
+        bool glides;
+    } cases[] = {
+        { 0.0f, false },
+        { -0.5f, false },
+        { std::numeric_limits<float>::quiet_NaN(), false },
+        { std::nextafter (threshold, 0.0f), false },
+        { threshold, false },
+        { std::nextafter (threshold, 1.0f), true },
+        { 0.0011f, true },
+        { 0.002f, true },
+        { 2.0f, true },
+    };
+
+    for (const auto rate : { 44100.0f, 96000.0f })
+    {
+        for (const auto& c : cases)
+        {
+            const auto g = pallastra::glideCoefficientFor (c.glissando, rate);
+            if (! c.glides)
+            {
+                EXPECT_EQ (g, 0.0f) << c.glissando << " at " << rate;
+                continue;
+            }
+            // The one-pole factor of a glide with time constant `glissando` seconds.
+            const auto expected = std::exp (-1.0 / (static_cast<double> (rate) * static_cast<double> (c.glissando)));
+            EXPECT_NEAR (g, expected, 1.0e-6) << c.glissando << " at " << rate;
+            EXPECT_GT (g, 0.0f);
+            EXPECT_LT (g, 1.0f);
+        }
+    }
+}
+
 TEST_F (BlockCallback, TheHostGetsNoMidiBackInAnyMode)
 {
     settle();
