@@ -235,6 +235,43 @@ TEST (Arpeggiator, SyncedStepsAndSwingAtTheHostTempo)
     EXPECT_EQ (swung.noteOnTimes(), (std::vector<long long> { 0, 18000, 30000, 48000, 60000 }));
 }
 
+TEST (Arpeggiator, EverySyncChoiceStepsItsNoteValueAtTheHostTempo)
+{
+    const struct
+    {
+        int tempoSync;
+        const char* step;
+        double beats;  // 0: free, at 5 steps a second
+    } cases[] = {
+        { 0, "free at ARP_SPEED", 0.0 },
+        { 1, "a quarter note", 1.0 },
+        { 2, "a quarter-note triplet", 2.0 / 3.0 },
+        { 3, "an eighth", 0.5 },
+        { 4, "an eighth triplet", 1.0 / 3.0 },
+        { 5, "a sixteenth", 0.25 },
+        { 6, "a thirty-second", 0.125 },
+    };
+
+    for (const double tempo : { 120.0, 90.0 })
+    {
+        for (const auto& c : cases)
+        {
+            ArpRun r;
+            r.settings.tempoSync = c.tempoSync;
+            r.settings.speed = 5.0f;
+            r.host = { 0.0, tempo, true };
+            r.hold ({ 60, 64 });
+            const auto expected = static_cast<long long> (c.beats > 0.0 ? c.beats * 60.0 / tempo * 48000.0 : 48000.0 / 5.0);
+            r.run (expected * 4 + 1, 512);
+
+            const auto times = r.noteOnTimes();
+            ASSERT_EQ (times.size(), 5u) << c.step << " at " << tempo;
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_EQ (times[i] - times[i - 1], expected) << c.step << " at " << tempo;  // whole samples per step
+        }
+    }
+}
+
 TEST (Arpeggiator, SyncSelectedRunsFreeAtTheTempoWhenTheHostIsStoppedOrHasNone)
 {
     const struct
