@@ -118,5 +118,5 @@ private:
     double nextRandomFraction() noexcept;
 
     int blockLength = 0;  // of the block being processed
-    const juce::MidiBuffer noKeys;
+    const juce::MidiBuffer noKeys {};
 };
