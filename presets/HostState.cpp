@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+using pallastra::Param;
+
 namespace pallastra::hoststate
 {
 namespace
@@ -181,10 +183,18 @@ void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("KELVIK_STATE");
 
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
     if (state.isValid())
+    {
+        // A waveform parked while the voices are rebuilt is saved as the one that comes back.
+        const auto baseWaveform = plainValueToSave (Param::baseWaveform);
+        auto stored = state.getChildWithProperty ("id", pallastra::spec (Param::baseWaveform).id);
+        if (stored.isValid() && baseWaveform != params.raw (Param::baseWaveform))
+            stored.setProperty ("value", baseWaveform, nullptr);
+
         if (auto xml = state.createXml())
             root.addChildElement (xml.release());
+    }
 
     auto* data = root.createNewChildElement ("SPECTROGRAM_DATA");
     {
@@ -207,6 +217,11 @@ void HalvornAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (auto* parameters = findChildIgnoringCase (*root, "PARAMETERS"))
     {
         sanitiseParameterValues (*parameters);
+
+        // The restored waveform is the one to keep: a park pending from before ends here, and
+        // a timer restore already under way finishes first.
+        const std::lock_guard<std::mutex> lock (baseWaveformRestoreMutex);
+        cancelBaseWaveformPark();
         apvts.replaceState (juce::ValueTree::fromXml (*parameters));
     }
 
