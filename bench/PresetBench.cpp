@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace
 {
@@ -12,30 +15,120 @@ double secondsSince (std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
+// Resident memory of this process in megabytes (/proc/self/statm).
+double residentMegabytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double> (resident) * static_cast<double> (::sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The user preset folder every processor of this process scans, filled with `count` presets as
+// the save dialog writes them, each painted like a factory sound and a second newer than the
+// last; emptied again at the end, so the other benchmarks find it empty.
+class FilledUserFolder
+{
+public:
+    explicit FilledUserFolder (int count)
+    {
+        if (count == 0)
+            return;
+
+        HalvornAudioProcessor writer;
+        writer.setRateAndBufferSizeDetails (48000.0, 512);
+        writer.prepareToPlay (48000.0, 512);
+        const auto& factory = writer.factoryPresets;
+        constexpr int sounds = 16;
+        juce::StringArray texts;
+        for (int s = 0; s < sounds; ++s)
+        {
+            writer.loadPreset (factory[static_cast<size_t> (s) * (factory.size() - 1) / sounds]);
+            const auto scratch = folder.getSiblingFile ("bench-preset.json");
+            (void) writer.savePresetToFile (scratch, "@NAME@", "Bench " + juce::String (s % 8));
+            texts.add (scratch.loadFileAsString());
+            (void) scratch.deleteFile();
+        }
+
+        const auto start = juce::Time::currentTimeMillis() - 1000LL * count;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto name = "User " + juce::String (i);
+            const auto file = folder.getChildFile (name + ".json");
+            (void) file.replaceWithText (texts[i % sounds].replace ("@NAME@", name), false, false, "\r\n");
+            (void) file.setLastModificationTime (juce::Time (start + 1000LL * i));
+        }
+    }
+
+    ~FilledUserFolder()
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
+            (void) file.deleteFile();
+    }
+
+private:
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KelvikSynth/Presets");
+};
+
 // Opening a project with many instances: the first instance in a process parses the embedded
-// factory presets, every later one copies the parsed records. "first" times the parse plus a
-// construction, "later" a construction alone; both include the destruction.
+// factory presets and reads the user folder (range 1: its number of presets), every later one
+// copies the parsed factory records and shares the user records an earlier instance read.
+// "first": no other instance lives, and each iteration builds and destroys one, timing both.
+// "later": an earlier instance lives throughout, and each iteration builds one more that stays
+// until the end, as in a project; the time is the construction. "rss_mb" is the growth of the
+// resident memory while the new instance lives (for "first", of the first iteration, before
+// freed memory can be reused).
 void BM_ProcessorInstantiation (benchmark::State& state)
 {
     const bool first = state.range (0) == 0;
+    const FilledUserFolder folder (static_cast<int> (state.range (1)));
     (void) pallastra::presetlists::embeddedPresets();  // later instances find the list parsed
 
+    std::unique_ptr<HalvornAudioProcessor> earlier;
+    if (! first)
+        earlier = std::make_unique<HalvornAudioProcessor>();
+    std::vector<std::unique_ptr<HalvornAudioProcessor>> kept;
+
+    double growth = 0.0;
+    size_t userPresets = 0;
+    bool measured = false;
     for (auto _ : state)
     {
+        const auto residentBefore = residentMegabytes();
         const auto start = std::chrono::steady_clock::now();
         if (first)
             benchmark::DoNotOptimize (pallastra::presetlists::readEmbeddedPresets());
+        auto processor = std::make_unique<HalvornAudioProcessor>();
+        benchmark::DoNotOptimize (processor->factoryPresets.data());
+        userPresets = processor->userPresets.size();
+        if (! first)
         {
-            HalvornAudioProcessor processor;
-            benchmark::DoNotOptimize (processor.factoryPresets.data());
+            state.SetIterationTime (secondsSince (start));
+            growth += residentMegabytes() - residentBefore;
+            kept.push_back (std::move (processor));
+            continue;
         }
+        if (! measured)
+            growth = residentMegabytes() - residentBefore;
+        measured = true;
+        processor.reset();
         state.SetIterationTime (secondsSince (start));
     }
 
     state.SetLabel (first ? "first instance" : "later instance");
     state.counters["factory_presets"] = static_cast<double> (HalvornAudioProcessor::buildFactoryPresets().size());
+    state.counters["user_presets"] = static_cast<double> (userPresets);
+    state.counters["rss_mb"] = first ? growth : growth / static_cast<double> (state.iterations());
 }
-BENCHMARK (BM_ProcessorInstantiation)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ProcessorInstantiation)
+    ->ArgNames ({ "later", "user_presets" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 0, 5000 })
+    ->Args ({ 1, 5000 })
+    ->Iterations (4)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 
 // The one-time parse of the embedded factory set alone.
 void BM_ParseEmbeddedFactoryPresets (benchmark::State& state)

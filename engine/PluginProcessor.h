@@ -14,6 +14,7 @@
 #include "VoiceSynthesiser.h"
 #include "presets/AudioAnalysis.h"
 #include "presets/BackgroundJobs.h"
+#include "presets/SharedPresets.h"
 #include "presets/SynthPreset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -250,7 +251,8 @@ public:
     std::atomic<juce::uint32> baseWaveformRestoreTime { 0 };
 
     std::vector<SynthPreset> factoryPresets;
-    std::vector<SynthPreset> userPresets;
+    // Shared with the other instances of the process that read the same files.
+    pallastra::SharedPresetList userPresets;
     juce::File userPresetFolder;
 
     // The tempo the last block used where one is needed: the host's, else 120. The block
