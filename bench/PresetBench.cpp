@@ -1,4 +1,6 @@
+#include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
+#include "helpers/RecordingAlerts.h"
 #include "presets/PresetLists.h"
 
 #include <benchmark/benchmark.h>
@@ -24,43 +26,58 @@ double residentMegabytes()
     return static_cast<double> (resident) * static_cast<double> (::sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The user preset folder every processor of this process scans, filled with `count` presets as
-// the save dialog writes them, each painted like a factory sound and a second newer than the
-// last; emptied again at the end, so the other benchmarks find it empty.
-class FilledUserFolder
+// Preset files as the save dialog writes them, each painted like one of 16 factory sounds, with
+// "@NAME@" in place of the name.
+const juce::StringArray& savedPresetTexts()
 {
-public:
-    explicit FilledUserFolder (int count)
-    {
-        if (count == 0)
-            return;
-
+    static const auto texts = [] {
         HalvornAudioProcessor writer;
         writer.setRateAndBufferSizeDetails (48000.0, 512);
         writer.prepareToPlay (48000.0, 512);
         const auto& factory = writer.factoryPresets;
-        constexpr int sounds = 16;
-        juce::StringArray texts;
-        for (int s = 0; s < sounds; ++s)
+        constexpr size_t sounds = 16;
+        const auto scratch = juce::File::createTempFile ("json");
+        juce::StringArray result;
+        for (size_t s = 0; s < sounds; ++s)
         {
-            writer.loadPreset (factory[static_cast<size_t> (s) * (factory.size() - 1) / sounds]);
-            const auto scratch = folder.getSiblingFile ("bench-preset.json");
+            writer.loadPreset (factory[s * (factory.size() - 1) / sounds]);
             (void) writer.savePresetToFile (scratch, "@NAME@", "Bench " + juce::String (s % 8));
-            texts.add (scratch.loadFileAsString());
-            (void) scratch.deleteFile();
+            result.add (scratch.loadFileAsString());
         }
+        (void) scratch.deleteFile();
+        return result;
+    }();
+    return texts;
+}
 
+juce::String savedPresetText (int i)
+{
+    const auto& texts = savedPresetTexts();
+    return texts[i % texts.size()].replace ("@NAME@", "User " + juce::String (i));
+}
+
+// The user preset folder every processor of this process scans, emptied at the start and at
+// the end, so the other benchmarks find it empty; filled with `count` saved presets, each a
+// second newer than the last.
+class FilledUserFolder
+{
+public:
+    explicit FilledUserFolder (int count = 0)
+    {
+        empty();
+        (void) folder.createDirectory();
         const auto start = juce::Time::currentTimeMillis() - 1000LL * count;
         for (int i = 0; i < count; ++i)
         {
-            const auto name = "User " + juce::String (i);
-            const auto file = folder.getChildFile (name + ".json");
-            (void) file.replaceWithText (texts[i % sounds].replace ("@NAME@", name), false, false, "\r\n");
+            const auto file = folder.getChildFile ("User " + juce::String (i) + ".json");
+            (void) file.replaceWithText (savedPresetText (i), false, false, "\r\n");
             (void) file.setLastModificationTime (juce::Time (start + 1000LL * i));
         }
     }
 
-    ~FilledUserFolder()
+    ~FilledUserFolder() { empty(); }
+
+    void empty() const
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
             (void) file.deleteFile();
@@ -81,6 +98,7 @@ private:
 void BM_ProcessorInstantiation (benchmark::State& state)
 {
     const bool first = state.range (0) == 0;
+    (void) savedPresetTexts();  // made before the folder is filled, by a processor that reads it empty
     const FilledUserFolder folder (static_cast<int> (state.range (1)));
     (void) pallastra::presetlists::embeddedPresets();  // later instances find the list parsed
 
@@ -129,6 +147,51 @@ BENCHMARK (BM_ProcessorInstantiation)
     ->Iterations (4)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
+
+// A preset pack of `entries` saved presets under distinct names, deflated, written once.
+juce::File presetPack (int entries)
+{
+    const auto pack = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pallastra-bench-pack-" + juce::String (entries) + ".zip");
+    if (pack.existsAsFile())
+        return pack;
+
+    juce::ZipFile::Builder builder;
+    for (int i = 0; i < entries; ++i)
+    {
+        juce::MemoryBlock data;
+        data.append (savedPresetText (i).toRawUTF8(), savedPresetText (i).getNumBytesAsUTF8());
+        builder.addEntry (new juce::MemoryInputStream (std::move (data)), 6, "Pack/User " + juce::String (i) + ".json", juce::Time::getCurrentTime());
+    }
+    juce::FileOutputStream out (pack);
+    (void) builder.writeToStream (out, nullptr);
+    return pack;
+}
+
+// What the message thread does for a pack import into an empty user folder, with the editor
+// open: every entry checked and written, then the user list read again.
+void BM_PresetPackImport (benchmark::State& state)
+{
+    const auto entries = static_cast<int> (state.range (0));
+    const auto pack = presetPack (entries);
+    const FilledUserFolder folder;
+    HalvornAudioProcessor processor;
+    std::unique_ptr<HalvornAudioProcessorEditor> editor (dynamic_cast<HalvornAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    pallastra::test::RecordingAlerts alerts;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.empty();
+        processor.scanForUserPresets();
+        state.ResumeTiming();
+        editor->importPresetPack (pack);
+    }
+
+    state.counters["installed"] = static_cast<double> (processor.userPresets.size());
+    processor.editorBeingDeleted (editor.get());
+    (void) pack.deleteFile();
+}
+BENCHMARK (BM_PresetPackImport)->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // The one-time parse of the embedded factory set alone.
 void BM_ParseEmbeddedFactoryPresets (benchmark::State& state)

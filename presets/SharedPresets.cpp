@@ -114,6 +114,21 @@ RecordCache& recordCache()
 }
 }  // namespace
 
+namespace
+{
+// The user list's record of a preset read by `read`: an empty category reads "User".
+template <typename Read>
+SharedPresetList::Record userRecord (Read&& read)
+{
+    auto preset = std::make_shared<SynthPreset>();
+    if (! read (*preset))
+        return nullptr;
+    if (preset->category.isEmpty())
+        preset->category = "User";
+    return preset;
+}
+}  // namespace
+
 SharedPresetList::Record readUserPreset (const juce::File& file)
 {
     // The stamp is taken before the file is read: a change while it is read shows next time.
@@ -123,13 +138,20 @@ SharedPresetList::Record readUserPreset (const juce::File& file)
     if (auto known = cache.find (path, stamp))
         return known;
 
-    auto preset = std::make_shared<SynthPreset>();
-    if (! presetformat::readPresetFile (file, *preset))
-        return nullptr;
-    if (preset->category.isEmpty())
-        preset->category = "User";
-    if (stamp.size < 0)
-        return preset;  // a file the system would not describe is not remembered
-    return cache.keep (path, stamp, std::move (preset));
+    auto record = userRecord ([&file] (SynthPreset& preset) { return presetformat::readPresetFile (file, preset); });
+    if (record == nullptr || stamp.size < 0)
+        return record;  // a file the system would not describe is not remembered
+    return cache.keep (path, stamp, std::move (record));
+}
+
+SharedPresetList::Record readUserPresetBytes (const void* data, size_t size)
+{
+    return userRecord ([data, size] (SynthPreset& preset) { return presetformat::readPresetData (data, size, preset); });
+}
+
+void rememberUserPreset (const juce::File& file, const SharedPresetList::Record& record)
+{
+    if (const auto stamp = stampOf (file); record != nullptr && stamp.size >= 0)
+        (void) recordCache().keep (file.getFullPathName().toStdString(), stamp, record);
 }
 }  // namespace pallastra::presetlists

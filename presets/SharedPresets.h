@@ -70,4 +70,13 @@ namespace pallastra::presetlists
 // where the system has them, its identity on disk differ). A record no instance holds is
 // forgotten. Any thread.
 SharedPresetList::Record readUserPreset (const juce::File& file);
+
+// The record readUserPreset would make of a file holding these bytes, or nothing when they do
+// not read as a preset. For bytes about to be written into the folder (a pack entry).
+SharedPresetList::Record readUserPresetBytes (const void* data, size_t size);
+
+// Tells the shared records that this file was just written with the bytes this record was read
+// from, so that the next scan lists the record without reading the file again, as long as the
+// caller holds it until then.
+void rememberUserPreset (const juce::File& file, const SharedPresetList::Record& record);
 }  // namespace pallastra::presetlists
