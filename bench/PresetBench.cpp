@@ -158,8 +158,8 @@ juce::File presetPack (int entries)
     juce::ZipFile::Builder builder;
     for (int i = 0; i < entries; ++i)
     {
-        juce::MemoryBlock data;
-        data.append (savedPresetText (i).toRawUTF8(), savedPresetText (i).getNumBytesAsUTF8());
+        const auto text = savedPresetText (i);
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
         builder.addEntry (new juce::MemoryInputStream (std::move (data)), 6, "Pack/User " + juce::String (i) + ".json", juce::Time::getCurrentTime());
     }
     juce::FileOutputStream out (pack);
