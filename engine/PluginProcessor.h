@@ -14,6 +14,7 @@
 #include "VoiceSynthesiser.h"
 #include "presets/AudioAnalysis.h"
 #include "presets/BackgroundJobs.h"
+#include "presets/SharedPresets.h"
 #include "presets/SynthPreset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -263,7 +264,8 @@ public:
     std::mutex baseWaveformRestoreMutex;
 
     std::vector<SynthPreset> factoryPresets;
-    std::vector<SynthPreset> userPresets;
+    // Shared with the other instances of the process that read the same files.
+    pallastra::SharedPresetList userPresets;
     juce::File userPresetFolder;
 
     // The tempo the last block used where one is needed: the host's, else 120. The block
