@@ -1,5 +1,7 @@
 #include "BrushStroke.h"
 
+#include "CanvasGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -36,18 +38,18 @@ void applyFootprint (Grid& spectrum, Grid& noiseSpectrum, int frame, int row, co
 void paintSegment (Grid& spectrum, Grid& noiseSpectrum, juce::Point<float> from, juce::Point<float> to, const Brush& brush)
 {
     constexpr auto lastFrame = static_cast<float> (numFrames - 1);
-    constexpr auto lastRow = static_cast<float> (numPartials - 1);
 
-    const auto f0 = static_cast<int> (lastFrame * from.x);
-    const auto f1 = static_cast<int> (lastFrame * to.x);
+    const auto f0 = canvas::frameAt (from.x);
+    const auto f1 = canvas::frameAt (to.x);
+    const auto y0 = canvas::rowsUp (from.y);
+    const auto y1 = canvas::rowsUp (to.y);
     const auto steps = f1 == f0 ? 1 : std::min (std::abs (f1 - f0), maxSteps);
 
     for (int j = 0; j <= steps; ++j)
     {
         const auto t = static_cast<float> (j) / static_cast<float> (steps);
         const auto frame = static_cast<int> (std::clamp (static_cast<float> (f0) + t * static_cast<float> (f1 - f0), 0.0f, lastFrame));
-        const auto row = std::clamp (static_cast<int> (lastRow * from.y + t * lastRow * (to.y - from.y)), 0, numPartials - 1);
-        applyFootprint (spectrum, noiseSpectrum, frame, row, brush);
+        applyFootprint (spectrum, noiseSpectrum, frame, canvas::rowAt (y0 + t * (y1 - y0)), brush);
     }
 }
 

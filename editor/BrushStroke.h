@@ -31,8 +31,9 @@ inline constexpr int maxSteps = 20;
 // past an edge fall onto the edge row, and later writes win.
 void applyFootprint (Grid& spectrum, Grid& noiseSpectrum, int frame, int row, const Brush&);
 
-// One segment between two normalised points (0..1 across, 0..1 from the bottom), stepped
-// from frame to frame, at most maxSteps + 1 positions.
+// One segment between two normalised points (0..1 across, 0..1 from the bottom), each on the
+// cell whose column and row band hold it (canvas::frameAt, canvas::rowAt), stepped from frame
+// to frame, at most maxSteps + 1 positions.
 void paintSegment (Grid& spectrum, Grid& noiseSpectrum, juce::Point<float> from, juce::Point<float> to, const Brush&);
 
 // Adds a stroke point (trimming the history) and repaints the newest segments, oldest first.

@@ -64,11 +64,13 @@ public:
     // holds a safe pointer to this window and does nothing once it is gone.
     void showPresetMenu();
     pallastra::presetmenu::Menu createPresetMenu() const;
-    std::function<void (int)> presetMenuResultCallback (juce::StringArray userCategories);
-    void presetMenuItemChosen (int itemId, const juce::StringArray& userCategories);
+    std::function<void (int)> presetMenuResultCallback (pallastra::presetmenu::Choices shown);
+    void presetMenuItemChosen (int itemId, const pallastra::presetmenu::Choices& shown);
 
-    // The click of savePresetButton: the save box pointing at the button.
+    // The click of savePresetButton: the save box, pointing at the preset display (the screen
+    // area savePresetBoxTarget gives).
     void savePresetFlow();
+    juce::Rectangle<int> savePresetBoxTarget() const;
     std::unique_ptr<SavePresetDialog> createSavePresetDialog();
     // Saves the current sound as a user preset (name and category trimmed); false when they are
     // refused with a message, and the box stays open.

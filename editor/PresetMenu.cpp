@@ -10,12 +10,35 @@
 
 namespace pallastra::presetmenu
 {
-juce::StringArray sortedCategories (const std::vector<SynthPreset>& presets, int count, CategoryFilter filter)
+Numbering Numbering::forLists (size_t factoryPresets, size_t userPresets, size_t userCategories) noexcept
+{
+    // Whole steps of 1000, at least one; a list would need hundreds of millions of entries
+    // (terabytes of records) before the IDs left the int range.
+    const auto span = [] (size_t entries) { return static_cast<int> (std::max<size_t> (1, (entries + sectionStep - 1) / sectionStep)) * sectionStep; };
+
+    Numbering numbering;
+    auto& b = numbering.bases;
+    b[static_cast<size_t> (Section::userPreset)] = b[static_cast<size_t> (Section::factoryPreset)] + span (factoryPresets);
+    b[static_cast<size_t> (Section::deleteUserPreset)] = b[static_cast<size_t> (Section::userPreset)] + span (userPresets);
+    b[static_cast<size_t> (Section::deleteCategory)] = b[static_cast<size_t> (Section::deleteUserPreset)] + span (userPresets);
+    b.back() = b[static_cast<size_t> (Section::deleteCategory)] + span (userCategories);
+    return numbering;
+}
+
+Numbering::Item Numbering::itemFor (int itemId) const noexcept
+{
+    for (auto s = static_cast<size_t> (Section::factoryPreset); s + 1 < bases.size(); ++s)
+        if (itemId >= bases[s] && itemId < bases[s + 1])
+            return { static_cast<Section> (s), itemId - bases[s] };
+    return {};
+}
+
+juce::StringArray sortedCategories (PresetListView presets, int count, CategoryFilter filter)
 {
     juce::StringArray categories;
     for (int i = 0; i < count; ++i)
     {
-        const auto& category = presets[static_cast<size_t> (i)].category;
+        const auto& category = presets[i].category;
         if ((filter.skipEmpty && category.isEmpty()) || (filter.skipFile && category == "File"))
             continue;
         categories.addIfNotAlreadyThere (category);
@@ -27,38 +50,39 @@ juce::StringArray sortedCategories (const std::vector<SynthPreset>& presets, int
 
 namespace
 {
-void addFactoryCategories (juce::PopupMenu& root, const std::vector<SynthPreset>& presets)
+using Section = Numbering::Section;
+
+void addFactoryCategories (juce::PopupMenu& root, PresetListView presets, const Numbering& numbering)
 {
-    const auto count = listedCount (presets);
-    for (const auto& category : sortedCategories (presets, count, { true, true }))
+    for (const auto& category : sortedCategories (presets, presets.size(), { true, true }))
     {
         juce::PopupMenu submenu;
-        for (int i = 0; i < count; ++i)
-            if (presets[static_cast<size_t> (i)].category == category)
-                submenu.addItem (factoryPresetBase + i, presets[static_cast<size_t> (i)].name);
+        for (int i = 0; i < presets.size(); ++i)
+            if (presets[i].category == category)
+                submenu.addItem (numbering.itemId (Section::factoryPreset, i), presets[i].name);
         root.addSubMenu (category, submenu);
     }
 }
 
-void addUserPresets (juce::PopupMenu& root, const std::vector<SynthPreset>& presets, const juce::StringArray& categories)
+void addUserPresets (juce::PopupMenu& root, PresetListView presets, const Choices& choices)
 {
-    const auto count = listedCount (presets);
+    const auto& numbering = choices.numbering;
     juce::PopupMenu userMenu;
-    for (int c = 0; c < categories.size(); ++c)
+    for (int c = 0; c < choices.userCategories.size(); ++c)
     {
-        const auto& category = categories[c];
+        const auto& category = choices.userCategories[c];
         juce::PopupMenu categoryMenu, deleteMenu;
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; j < presets.size(); ++j)
         {
-            const auto& preset = presets[static_cast<size_t> (j)];
+            const auto& preset = presets[j];
             if (preset.category != category)
                 continue;
-            categoryMenu.addItem (userPresetBase + j, preset.name);
-            deleteMenu.addItem (deleteUserPresetBase + j, preset.name);
+            categoryMenu.addItem (numbering.itemId (Section::userPreset, j), preset.name);
+            deleteMenu.addItem (numbering.itemId (Section::deleteUserPreset, j), preset.name);
         }
         categoryMenu.addSeparator();
         categoryMenu.addSubMenu ("Delete Preset...", deleteMenu);
-        categoryMenu.addItem (deleteCategoryBase + c, "Delete Category '" + category + "'");
+        categoryMenu.addItem (numbering.itemId (Section::deleteCategory, c), "Delete Category '" + category + "'");
         userMenu.addSubMenu (category, categoryMenu);
     }
     root.addSeparator();
@@ -66,18 +90,20 @@ void addUserPresets (juce::PopupMenu& root, const std::vector<SynthPreset>& pres
 }
 }  // namespace
 
-Menu build (const std::vector<SynthPreset>& factoryPresets, const std::vector<SynthPreset>& userPresets)
+Menu build (PresetListView factoryPresets, PresetListView userPresets)
 {
     Menu result;
-    // Categories come from the listed presets only, so there are never more than one range.
-    result.userCategories = sortedCategories (userPresets, listedCount (userPresets), {});
+    auto& choices = result.choices;
+    choices.userCategories = sortedCategories (userPresets, userPresets.size(), {});
+    choices.numbering = Numbering::forLists (static_cast<size_t> (factoryPresets.size()), static_cast<size_t> (userPresets.size()),
+                                             static_cast<size_t> (choices.userCategories.size()));
 
     result.menu.addItem (saveItemId, "Save Preset As...");
     result.menu.addItem (importItemId, "Import Preset Pack...");
     result.menu.addSeparator();
-    addFactoryCategories (result.menu, factoryPresets);
-    if (! userPresets.empty())
-        addUserPresets (result.menu, userPresets, result.userCategories);
+    addFactoryCategories (result.menu, factoryPresets, choices.numbering);
+    if (userPresets.size() > 0)
+        addUserPresets (result.menu, userPresets, choices);
     return result;
 }
 }  // namespace pallastra::presetmenu
@@ -95,24 +121,25 @@ void HalvornAudioProcessorEditor::showPresetMenu()
 {
     auto presetMenu = createPresetMenu();
     const auto options = juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (presetDisplayBounds));
-    presetMenu.menu.showMenuAsync (options, presetMenuResultCallback (std::move (presetMenu.userCategories)));
+    presetMenu.menu.showMenuAsync (options, presetMenuResultCallback (std::move (presetMenu.choices)));
 }
 
-std::function<void (int)> HalvornAudioProcessorEditor::presetMenuResultCallback (juce::StringArray userCategories)
+std::function<void (int)> HalvornAudioProcessorEditor::presetMenuResultCallback (Choices shown)
 {
     // The menu answers later; the host may have closed the window by then.
-    return [editor = juce::Component::SafePointer<HalvornAudioProcessorEditor> (this),
-            categories = std::move (userCategories)] (int itemId) {
+    return [editor = juce::Component::SafePointer<HalvornAudioProcessorEditor> (this), shown = std::move (shown)] (int itemId) {
         if (editor != nullptr)
-            editor->presetMenuItemChosen (itemId, categories);
+            editor->presetMenuItemChosen (itemId, shown);
     };
 }
 
-void HalvornAudioProcessorEditor::presetMenuItemChosen (int itemId, const juce::StringArray& userCategories)
+void HalvornAudioProcessorEditor::presetMenuItemChosen (int itemId, const Choices& shown)
 {
     // Every index is checked against the list as it is now: it may have shrunk since the menu
     // was built.
     const auto userCount = static_cast<int> (processorRef.userPresets.size());
+    const auto [section, index] = shown.numbering.itemFor (itemId);
+    using Section = Numbering::Section;
 
     if (itemId == saveItemId)
     {
@@ -122,25 +149,25 @@ void HalvornAudioProcessorEditor::presetMenuItemChosen (int itemId, const juce::
     {
         choosePresetPack();
     }
-    else if (const auto i = indexInRange (itemId, factoryPresetBase); i >= 0)
+    else if (section == Section::factoryPreset)
     {
-        if (i < static_cast<int> (processorRef.factoryPresets.size()))
-            processorRef.loadPreset (processorRef.factoryPresets[static_cast<size_t> (i)]);
+        if (index < static_cast<int> (processorRef.factoryPresets.size()))
+            processorRef.loadPreset (processorRef.factoryPresets[static_cast<size_t> (index)]);
     }
-    else if (const auto j = indexInRange (itemId, userPresetBase); j >= 0)
+    else if (section == Section::userPreset)
     {
-        if (j < userCount)
-            loadUserPreset (processorRef.userPresets[static_cast<size_t> (j)].name);
+        if (index < userCount)
+            loadUserPreset (processorRef.userPresets[static_cast<size_t> (index)].name);
     }
-    else if (const auto k = indexInRange (itemId, deleteUserPresetBase); k >= 0)
+    else if (section == Section::deleteUserPreset)
     {
-        if (k < userCount)
-            confirmPresetDeletion (processorRef.userPresets[static_cast<size_t> (k)].name);
+        if (index < userCount)
+            confirmPresetDeletion (processorRef.userPresets[static_cast<size_t> (index)].name);
     }
-    else if (const auto c = indexInRange (itemId, deleteCategoryBase); c >= 0)
+    else if (section == Section::deleteCategory)
     {
-        if (c < userCategories.size())
-            confirmCategoryDeletion (userCategories[c]);
+        if (index < shown.userCategories.size())
+            confirmCategoryDeletion (shown.userCategories[index]);
     }
 }
 

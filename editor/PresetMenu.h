@@ -1,10 +1,11 @@
 #pragma once
 
+#include "presets/SharedPresets.h"
 #include "presets/SynthPreset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
+#include <array>
 #include <vector>
 
 // The preset menu's item IDs and the lists it is built from. The editor's side (building,
@@ -14,25 +15,64 @@ namespace pallastra::presetmenu
 inline constexpr int saveItemId = 1;
 inline constexpr int importItemId = 2;
 
-// Each range holds this many IDs; a list entry whose index would reach into the next range is
-// not listed, so an ID always names the action and the preset it was shown for.
-inline constexpr int rangeSize = 1000;
-inline constexpr int factoryPresetBase = 1000;
-inline constexpr int userPresetBase = 2000;
-inline constexpr int deleteUserPresetBase = 3000;
-inline constexpr int deleteCategoryBase = 4000;
-
-// The index an ID names within the range starting at base, or -1 when it lies outside it.
-constexpr int indexInRange (int itemId, int base) noexcept
+// The menu's item IDs after the two fixed items: four sections in a row (factory presets, user
+// presets, deleting a user preset, deleting a user category), each starting at a multiple of
+// 1000 and holding room for every entry of its list. Lists below 1000 entries give the IDs
+// 1000 + i, 2000 + j, 3000 + j and 4000 + c; a longer list moves the sections after it. The
+// numbering is made with the menu and read back with it, so an ID always names the action and
+// the entry it was shown for.
+class Numbering
 {
-    return itemId >= base && itemId < base + rangeSize ? itemId - base : -1;
-}
+public:
+    enum class Section
+    {
+        none,
+        factoryPreset,
+        userPreset,
+        deleteUserPreset,
+        deleteCategory,
+    };
 
-// The number of entries of a list the menu shows.
-inline int listedCount (const std::vector<SynthPreset>& presets) noexcept
+    struct Item
+    {
+        Section section = Section::none;
+        int index = -1;
+    };
+
+    static constexpr int sectionStep = 1000;
+
+    // The numbering of the menu of lists that long. A default numbering is that of lists
+    // below 1000 entries.
+    Numbering() noexcept = default;
+    static Numbering forLists (size_t factoryPresets, size_t userPresets, size_t userCategories) noexcept;
+
+    int itemId (Section section, int index) const noexcept { return bases[static_cast<size_t> (section)] + index; }
+    Item itemFor (int itemId) const noexcept;
+
+private:
+    // Where each section starts, in Section order, and where the last one ends.
+    std::array<int, 6> bases { 0, 1000, 2000, 3000, 4000, 5000 };
+};
+
+// Either kind of preset list, read by index: the factory list holds its records, the user list
+// shares them with the other instances.
+class PresetListView
 {
-    return static_cast<int> (std::min (presets.size(), static_cast<size_t> (rangeSize)));
-}
+public:
+    PresetListView (const std::vector<SynthPreset>& list) noexcept : plain (&list) {}
+    PresetListView (const SharedPresetList& list) noexcept : shared (&list) {}
+
+    int size() const noexcept { return static_cast<int> (plain != nullptr ? plain->size() : shared->size()); }
+    const SynthPreset& operator[] (int i) const noexcept
+    {
+        const auto index = static_cast<size_t> (i);
+        return plain != nullptr ? (*plain)[index] : (*shared)[index];
+    }
+
+private:
+    const std::vector<SynthPreset>* plain = nullptr;
+    const SharedPresetList* shared = nullptr;
+};
 
 // Each category of the first `count` presets once, sorted by character codes (case first).
 // Empty categories are left out when asked, and so is the built-in blank preset's "File".
@@ -41,14 +81,21 @@ struct CategoryFilter
     bool skipEmpty = false;
     bool skipFile = false;
 };
-juce::StringArray sortedCategories (const std::vector<SynthPreset>& presets, int count, CategoryFilter filter);
+juce::StringArray sortedCategories (PresetListView presets, int count, CategoryFilter filter);
 
-// The menu as built from the two lists, and the user categories in the order their delete
-// entries were numbered.
+// What a menu's answer is read against: the numbering it was built with and the user
+// categories in the order their delete entries were numbered.
+struct Choices
+{
+    Numbering numbering;
+    juce::StringArray userCategories;
+};
+
+// The menu as built from the two lists.
 struct Menu
 {
     juce::PopupMenu menu;
-    juce::StringArray userCategories;
+    Choices choices;
 };
-Menu build (const std::vector<SynthPreset>& factoryPresets, const std::vector<SynthPreset>& userPresets);
+Menu build (PresetListView factoryPresets, PresetListView userPresets);
 }  // namespace pallastra::presetmenu

@@ -99,12 +99,16 @@ InstallResult install (juce::ZipFile& zip, const juce::File& folder)
             continue;
 
         // Only what the plug-in can read as a preset is written.
-        SynthPreset preset;
-        if (! presetformat::readPresetData (data->getData(), data->getSize(), preset))
+        auto record = presetlists::readUserPresetBytes (data->getData(), data->getSize());
+        if (record == nullptr)
             continue;
 
         if (presetformat::replaceFileWithData (*target, data->getData(), data->getSize()))
+        {
             ++result.installed;
+            presetlists::rememberUserPreset (*target, record);
+            result.records.push_back (std::move (record));
+        }
     }
     return result;
 }
@@ -132,6 +136,7 @@ void HalvornAudioProcessorEditor::importPresetPack (const juce::File& pack)
         return;
 
     auto& alerts = pallastra::alerts::current();
+    // The records of the installed files live until the rescan below has listed them.
     const auto result = pallastra::presetpacks::install (pack, processorRef.userPresetFolder);
     if (result.entries == 0)
     {

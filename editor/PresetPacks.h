@@ -1,8 +1,11 @@
 #pragma once
 
+#include "presets/SharedPresets.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 // Preset packs: zip archives whose preset files are copied into the user preset folder. A pack
 // comes from anywhere, so its entry names and contents are checked before anything is written:
@@ -24,6 +27,9 @@ struct InstallResult
 {
     int entries = 0;    // entries in the archive; 0 for an empty archive or a file that is none
     int installed = 0;  // preset files written
+    // The records of the files written: while they are held, the next scan of the folder lists
+    // them without reading those files again.
+    std::vector<SharedPresetList::Record> records;
 };
 
 // Copies every entry of the archive that passes the checks into the folder, replacing a file

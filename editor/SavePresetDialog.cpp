@@ -74,10 +74,16 @@ std::unique_ptr<HalvornAudioProcessorEditor::SavePresetDialog> HalvornAudioProce
     return std::make_unique<SavePresetDialog> (*this, categories);
 }
 
+juce::Rectangle<int> HalvornAudioProcessorEditor::savePresetBoxTarget() const
+{
+    // savePresetButton carries the flow but is never laid out; the display is what the user
+    // clicked to get here, at whatever size the window has.
+    return localAreaToGlobal (presetDisplayBounds);
+}
+
 void HalvornAudioProcessorEditor::savePresetFlow()
 {
-    // The button has no size of its own, so the box points at the window's top-left corner.
-    juce::CallOutBox::launchAsynchronously (createSavePresetDialog(), savePresetButton.getScreenBounds(), nullptr);
+    juce::CallOutBox::launchAsynchronously (createSavePresetDialog(), savePresetBoxTarget(), nullptr);
 }
 
 bool HalvornAudioProcessorEditor::saveUserPreset (const juce::String& typedName, const juce::String& typedCategory)

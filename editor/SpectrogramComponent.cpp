@@ -51,7 +51,7 @@ void SpectrogramComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
     {
-        showCanvasMenu (e.mods.isCommandDown());
+        showCanvasMenu (e);
         return;
     }
 
@@ -169,9 +169,15 @@ juce::PopupMenu SpectrogramComponent::createCanvasMenu (bool commandKeyDown)
     return menu;
 }
 
-void SpectrogramComponent::showCanvasMenu (bool commandKeyDown)
+juce::PopupMenu::Options SpectrogramComponent::canvasMenuOptions (juce::Point<int> clickOnScreen)
 {
-    createCanvasMenu (commandKeyDown).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+    // The canvas stays the menu's target for its look and scale; only the place is the click's.
+    return juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ clickOnScreen.x, clickOnScreen.y, 1, 1 });
+}
+
+void SpectrogramComponent::showCanvasMenu (const juce::MouseEvent& click)
+{
+    createCanvasMenu (click.mods.isCommandDown()).showMenuAsync (canvasMenuOptions (click.getScreenPosition()));
 }
 
 //==============================================================================

@@ -45,6 +45,8 @@ public:
     // The right-click menu; the "Performance Mode" group only while the command key is held.
     // Each item carries its own action.
     juce::PopupMenu createCanvasMenu (bool commandKeyDown);
+    // Where the menu opens: at the pointer, as a context menu does (a screen position).
+    juce::PopupMenu::Options canvasMenuOptions (juce::Point<int> clickOnScreen);
 
     // The two drops, each for one file (filesDropped walks the list): an image that cannot be
     // read or decoded answers false and changes nothing.
@@ -73,7 +75,7 @@ public:
 
 private:
     void paintStrokePoint (const juce::MouseEvent&);
-    void showCanvasMenu (bool commandKeyDown);
+    void showCanvasMenu (const juce::MouseEvent& click);
     void drawGlow (juce::Graphics&, const juce::Image& front);
     void drawGrain (juce::Graphics&);
     void drawPlayLine (juce::Graphics&);

@@ -108,14 +108,11 @@ namespace
         plan.partialStart[numPartials] = plan.segments.size();
     }
 
-    void planNoiseDots (Plan& plan, const Inputs& in, float drawingWidth, float height, juce::Random& random)
+    void planNoiseDots (Plan& plan, const Inputs& in, juce::Random& random)
     {
-        const auto w = static_cast<float> (plan.width);
-        const auto h = static_cast<float> (plan.height);
         for (int f = 0; f < numFrames; ++f)
         {
             plan.frameStart[static_cast<size_t> (f)] = plan.dots.size();
-            const auto x = canvas::columnCentreX (static_cast<float> (f), drawingWidth);
 
             for (int p = 0; p < numPartials; ++p)
             {
@@ -123,7 +120,7 @@ namespace
                 if (! (level > 0.01f))
                     continue;
 
-                const auto centre = barrelDistort ({ x, canvas::rowCentreY (p, height) }, w, h);
+                const auto centre = canvas::cellCentre (f, p, plan.width, plan.height);
                 // A full cell draws five dots; a cell above 1 (outside input) draws no more.
                 const auto count = static_cast<int> (5.0f * std::min (level, 1.0f) * std::min (level, 1.0f));
                 for (int d = 0; d < count; ++d)
@@ -199,7 +196,7 @@ void makePlan (Plan& plan, const Inputs& in, int width, int height, juce::Random
     const auto drawingWidth = canvas::drawingWidth (width);
     const auto drawingHeight = static_cast<float> (std::max (height, 0));
     planRidges (plan, in, drawingWidth, drawingHeight, random);
-    planNoiseDots (plan, in, drawingWidth, drawingHeight, random);
+    planNoiseDots (plan, in, random);
 }
 
 bool draw (juce::Image& target, const Plan& plan, const StopRequest& stop)

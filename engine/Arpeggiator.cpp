@@ -1,5 +1,7 @@
 #include "Arpeggiator.h"
 
+#include "MidiInput.h"
+
 #include <cmath>
 #include <limits>
 
@@ -105,11 +107,17 @@ bool Arpeggiator::isSynced (const HostPosition& position) const noexcept
     return syncBeats > 0.0f && pallastra::sanitise (position).bpm.has_value() && position.isPlaying;
 }
 
-void Arpeggiator::alignToHost (const HostPosition& position) noexcept
+// The first step of a synced clock falls on the first step boundary of the host's beat at or
+// after the sample where the clock starts. A boundary less than a sample away on either side
+// (the transport started on the beat, give or take rounding) is the step itself.
+void Arpeggiator::alignToHost (const HostPosition& position, int samplePosition) noexcept
 {
     const auto beats = static_cast<double> (syncBeats);
-    const auto untilBeat = beats - pallastra::positiveModulo (pallastra::positionOrZero (position), beats);
-    const auto samples = untilBeat * (60.0 / pallastra::tempoOrDefault (position)) * sampleRate;
+    const auto samplesPerBeat = 60.0 / pallastra::tempoOrDefault (position) * sampleRate;
+    const auto beat = pallastra::positionOrZero (position) + samplePosition / samplesPerBeat;
+    const auto sinceBoundary = pallastra::positiveModulo (beat, beats) * samplesPerBeat;
+    const auto untilBoundary = beats * samplesPerBeat - sinceBoundary;
+    const auto samples = sinceBoundary < 1.0 || untilBoundary < 1.0 ? 0.0 : std::round (untilBoundary);
     samplesUntilNextStep = std::isfinite (samples) ? static_cast<int> (juce::jlimit (0.0, longestInterval, samples)) : 0;
     syncedToHost = true;
 }
@@ -124,30 +132,62 @@ double Arpeggiator::nextInterval (bool synced, double tempo) const noexcept
 
 void Arpeggiator::process (juce::MidiBuffer& out, int numSamples, const HostPosition& position)
 {
+    process (out, numSamples, position, noKeys);
+}
+
+void Arpeggiator::process (juce::MidiBuffer& out, int numSamples, const HostPosition& position, const juce::MidiBuffer& keys)
+{
     const auto n = juce::jmax (0, numSamples);
     blockLength = n;
 
+    const auto synced = isSynced (position);
+    if (! synced)
+        syncedToHost = false;
+
+    // The clock runs from key to key; each key changes the held list at its own sample.
+    int pos = 0;
+    for (const auto event : keys)
+    {
+        if (! pallastra::midi::isNoteOn (event) && ! pallastra::midi::isNoteOff (event))
+            continue;
+        const auto at = juce::jlimit (pos, juce::jmax (pos, n - 1), event.samplePosition);
+        runClock (out, pos, at, synced, position);
+        pos = at;
+        takeKey (event);
+    }
+    runClock (out, pos, n, synced, position);
+
+    finishBlock (out, n);
+}
+
+void Arpeggiator::takeKey (const juce::MidiMessageMetadata& event) noexcept
+{
+    if (pallastra::midi::isNoteOn (event))
+        noteOn (pallastra::midi::noteNumberOf (event));
+    else
+        noteOff (pallastra::midi::noteNumberOf (event));
+}
+
+// The steps due from sample `from` up to (not including) `to`. Without keys, or switched off,
+// the clock is idle: its next key starts it afresh.
+void Arpeggiator::runClock (juce::MidiBuffer& out, int from, int to, bool synced, const HostPosition& position)
+{
     if (! enabled || heldNotes.empty())
     {
         samplesUntilNextStep = 0;
         syncedToHost = false;
-        finishBlock (out, n);
         return;
     }
 
-    const auto synced = isSynced (position);
     if (synced && ! syncedToHost)
-        alignToHost (position);
-    else if (! synced)
-        syncedToHost = false;
+        alignToHost (position, from);
 
     const auto tempo = pallastra::tempoOrDefault (position);
-
-    for (int pos = 0; pos < n;)
+    for (int pos = from; pos < to;)
     {
         if (samplesUntilNextStep > 0)
         {
-            const auto k = juce::jmin (samplesUntilNextStep, n - pos);
+            const auto k = juce::jmin (samplesUntilNextStep, to - pos);
             samplesUntilNextStep -= k;
             pos += k;
         }
@@ -159,8 +199,6 @@ void Arpeggiator::process (juce::MidiBuffer& out, int numSamples, const HostPosi
             samplesUntilNextStep += static_cast<int> (stepLength);
         }
     }
-
-    finishBlock (out, n);
 }
 
 void Arpeggiator::generateNextNote (juce::MidiBuffer& out, int samplePosition)

@@ -67,6 +67,12 @@ public:
     void applySettings (const Settings& settings, const pallastra::HostPosition& position) noexcept;
 
     // The step clock over one block of n samples: writes this block's note-ons and note-offs.
+    // The played keys of the block (`keys`: its note-ons and note-offs, other events ignored)
+    // enter the held list at their own sample positions, so a clock that a key starts from
+    // idle takes its first step at that key, whatever the block size.
+    void process (juce::MidiBuffer& out, int numSamples, const pallastra::HostPosition& position, const juce::MidiBuffer& keys);
+
+    // The same for keys that were held before the block: an idle clock starts at its sample 0.
     void process (juce::MidiBuffer& out, int numSamples, const pallastra::HostPosition& position);
 
     // The note-on(s) of the current step at a sample position of the block being processed.
@@ -100,7 +106,9 @@ public:
 
 private:
     bool isSynced (const pallastra::HostPosition& position) const noexcept;
-    void alignToHost (const pallastra::HostPosition& position) noexcept;
+    void alignToHost (const pallastra::HostPosition& position, int samplePosition) noexcept;
+    void runClock (juce::MidiBuffer& out, int from, int to, bool synced, const pallastra::HostPosition& position);
+    void takeKey (const juce::MidiMessageMetadata& event) noexcept;
     double nextInterval (bool synced, double tempo) const noexcept;
     void playNote (juce::MidiBuffer& out, int note, int samplePosition, int length, bool lengthUnknown);
     void endPendingNote (juce::MidiBuffer& out, int note, int samplePosition);
@@ -110,4 +118,5 @@ private:
     double nextRandomFraction() noexcept;
 
     int blockLength = 0;  // of the block being processed
+    const juce::MidiBuffer noKeys {};
 };

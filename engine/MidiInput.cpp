@@ -224,7 +224,8 @@ void HalvornAudioProcessor::buildProcessedMidi (const juce::MidiBuffer& midiMess
 
     if (arpRuns)
     {
-        arpeggiator->process (processedMidi, numSamples, position);
+        // The keys reach the arpeggiator at their own positions, so its first step is the key's.
+        arpeggiator->process (processedMidi, numSamples, position, midiMessages);
         // A note-on of a number already sounding takes it over (the synthesiser releases the
         // earlier voice), so that key's own note-off no longer belongs to a sounding note.
         for (const auto event : processedMidi)
@@ -289,15 +290,19 @@ void HalvornAudioProcessor::copyPlayedNotes (const juce::MidiBuffer& midiMessage
         if (midi::isSustainPedal (event))
             continue;
 
+        // With the arpeggiator running, it takes the keys itself as its clock passes them.
         if (midi::isNoteOn (event))
         {
-            arpeggiator->noteOn (midi::noteNumberOf (event));
             if (! arpOn)
+            {
+                arpeggiator->noteOn (midi::noteNumberOf (event));
                 copyPlayedEvent (event);
+            }
         }
         else if (midi::isNoteOff (event))
         {
-            arpeggiator->noteOff (midi::noteNumberOf (event));
+            if (! arpOn)
+                arpeggiator->noteOff (midi::noteNumberOf (event));
             // A key held before the arpeggiator was switched on still ends its note.
             if (! arpOn || playedNotes.isSounding (midi::channelOf (event), midi::noteNumberOf (event)))
                 copyPlayedEvent (event);

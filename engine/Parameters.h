@@ -164,6 +164,38 @@ inline constexpr std::array<int, 8> voiceCountTable { 4, 6, 8, 12, 16, 24, 48, 5
 
 constexpr const ParameterSpec& spec (Param p) noexcept { return parameterTable[static_cast<size_t> (p)]; }
 
+// An on/off parameter (the table's Bool kind). It holds exactly 0 or 1 whatever a host writes,
+// the value it sounds with, saves and shows: the framework's boolean parameter keeps a written
+// 0.31 as it is and only reads it as off. To a host it looks the same: two steps, "On"/"Off".
+// A write that had to be snapped is remembered, so that the message thread can tell the host
+// the value the parameter holds (a host keeps the value it wrote until it hears otherwise).
+class SwitchParameter final : public juce::RangedAudioParameter
+{
+public:
+    SwitchParameter (const juce::ParameterID& parameterID, const juce::String& parameterName, bool defaultOn);
+
+    float getValue() const override { return value.load (std::memory_order_relaxed); }
+    void setValue (float newValue) override;
+    float getDefaultValue() const override { return defaultValue; }
+    int getNumSteps() const override { return 2; }
+    bool isDiscrete() const override { return true; }
+    bool isBoolean() const override { return true; }
+    juce::String getText (float normalisedValue, int maximumLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+    bool get() const noexcept { return getValue() >= 0.5f; }
+
+    // True once after a write that was neither 0 nor 1. Any thread.
+    bool takeSnappedWrite() noexcept { return snapped.exchange (false); }
+
+private:
+    const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };
+    const float defaultValue;
+    std::atomic<float> value;
+    std::atomic<bool> snapped { false };
+};
+
 // Index of a parameter identifier in the table, or -1 when it names none.
 int findParameterIndex (const juce::String& id) noexcept;
 
@@ -187,10 +219,15 @@ public:
     // the listeners with that same value. The one way the processor writes a parameter.
     void setAndNotify (Param p, float plainValue) const;
 
+    // Tells the host the value of each on/off parameter whose last writes had to be snapped to
+    // 0 or 1, so the host reads what the parameter holds. Message thread.
+    void announceSnappedSwitches() const;
+
 private:
     static size_t index (Param p) noexcept { return static_cast<size_t> (p); }
 
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    std::array<SwitchParameter*, numParameters> switches {};  // null for the other kinds
 };
 }  // namespace pallastra

@@ -108,10 +108,10 @@ void HalvornAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
         if (synth.getNumVoices() > 0)
         {
+            // The same coefficients as the block callback's push.
             const auto rate = static_cast<float> (sampleRate);
-            const auto glissando = params.raw (Param::glissando);
-            const auto glide = glissando > 0.001f ? std::exp (-1.0f / (rate * glissando)) : 0.0f;
-            const auto smoothing = std::exp (-1.0f / (0.01f * rate));
+            const auto glide = pallastra::glideCoefficientFor (params.raw (Param::glissando), rate);
+            const auto smoothing = pallastra::fixedPitchCoefficientFor (rate);
 
             for (int i = 0; i < synth.getNumVoices(); ++i)
             {

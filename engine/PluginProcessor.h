@@ -14,6 +14,7 @@
 #include "VoiceSynthesiser.h"
 #include "presets/AudioAnalysis.h"
 #include "presets/BackgroundJobs.h"
+#include "presets/SharedPresets.h"
 #include "presets/SynthPreset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -193,6 +194,11 @@ public:
 
     // How long a base waveform parked for a voice rebuild stays parked.
     static constexpr juce::uint32 baseWaveformParkMs = 1000;
+
+    // The plain value a save stores for a parameter: what it holds, except for a base
+    // waveform parked while the voices are rebuilt, which is stored as the waveform that comes
+    // back. State and preset saves both go through it. Any thread.
+    float plainValueToSave (pallastra::Param p) const noexcept;
     // The effective amplitude release while the sustain pedal is down, in seconds.
     static constexpr float sustainPedalRelease = 2.7f;
 
@@ -245,12 +251,21 @@ public:
     std::atomic<bool> undoRequested { false };
 
     CachedVoiceParameters cachedVoiceParameters;
-    // Shared by the audio thread (which parks) and the timer (which restores).
+    // Shared by the audio thread (which parks) and the timer (which restores). The park ends
+    // at the millisecond deadline, or, while the host renders offline, once a second of audio
+    // has been rendered since it began (the audio thread counts it down).
     std::atomic<int> parkedBaseWaveform { -1 };
     std::atomic<juce::uint32> baseWaveformRestoreTime { 0 };
+    std::atomic<juce::int64> baseWaveformParkSamplesLeft { 0 };
+    // The waveform the timer is setting back, for a save that comes in meanwhile.
+    std::atomic<int> restoringBaseWaveform { -1 };
+    // Held by the timer's restore and by a host state restore, so that neither lands inside
+    // the other. Never taken on the audio thread.
+    std::mutex baseWaveformRestoreMutex;
 
     std::vector<SynthPreset> factoryPresets;
-    std::vector<SynthPreset> userPresets;
+    // Shared with the other instances of the process that read the same files.
+    pallastra::SharedPresetList userPresets;
     juce::File userPresetFolder;
 
     // The tempo the last block used where one is needed: the host's, else 120. The block
@@ -308,6 +323,8 @@ private:
     void retriggerAnimation (int animMode);
     void requestVoiceRebuildOnChange (const pallastra::BlockParameters& p);
     void parkBaseWaveform (int baseWaveform);
+    int soundingBaseWaveform (int baseWaveform) const noexcept;
+    void countParkedSamples (int numSamples) noexcept;
     pallastra::VoiceChanges detectVoiceChanges (const pallastra::BlockParameters& p);
     void pushIntoVoices (const pallastra::BlockParameters& p, const pallastra::LfoModulation& mod,
                          const pallastra::VoiceChanges& changes);
@@ -316,6 +333,12 @@ private:
     void releaseVoicesAtLastFrame();
     void stealMonoVoice (const pallastra::BlockParameters& p);
     void invalidateVoiceCachesAfterRebuild() noexcept;
+
+    // The base-waveform park (engine/ProcessBlock.cpp): its second starts (again) now, which
+    // answers the millisecond deadline to store; it is over; a host state restore ends it.
+    juce::uint32 startBaseWaveformParkSecond() noexcept;
+    bool baseWaveformParkIsOver (juce::uint32 deadline) const noexcept;
+    void cancelBaseWaveformPark() noexcept;
 
     // Preset load steps (presets/PresetLoad.cpp).
     void setPresetParameters (const SynthPreset& preset);

@@ -54,6 +54,7 @@ void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     handleControllers (midiMessages);
 
     auto p = pallastra::readBlockParameters (params, sustainPedalDown.load(), sustainPedalRelease);
+    p.baseWaveform = soundingBaseWaveform (p.baseWaveform);
 
     const auto position = pallastra::readHostPosition (getPlayHead());
     lastBlockTempo.store (pallastra::tempoOrDefault (position));
@@ -88,6 +89,8 @@ void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     p.master.masterGainDb = params.raw (Param::masterGain);
     processMasterSection (buffer, p.master);
     pallastra::silenceIfNotFinite (buffer);
+
+    countParkedSamples (numSamples);
 }
 
 // Into or out of the single-trigger mode every note ends and the arpeggiator starts afresh;
@@ -135,7 +138,7 @@ void HalvornAudioProcessor::requestVoiceRebuildOnChange (const BlockParameters& 
 // one to restore: the 0 seen now is the park's own. It is then kept a second longer.
 void HalvornAudioProcessor::parkBaseWaveform (int baseWaveform)
 {
-    const auto deadline = pallastra::deadlineAfter (millisecondClock(), baseWaveformParkMs);
+    const auto deadline = startBaseWaveformParkSecond();
 
     auto pending = baseWaveformRestoreTime.load();
     if (pending != 0 && baseWaveform <= 0)
@@ -151,6 +154,60 @@ void HalvornAudioProcessor::parkBaseWaveform (int baseWaveform)
         params.setAndNotify (Param::baseWaveform, 0.0f);
         baseWaveformRestoreTime.store (deadline);
     }
+}
+
+juce::uint32 HalvornAudioProcessor::startBaseWaveformParkSecond() noexcept
+{
+    // Before the deadline is stored, so the timer never pairs a new deadline with an old count.
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    baseWaveformParkSamplesLeft.store (static_cast<juce::int64> (std::llround (rate)));
+    return pallastra::deadlineAfter (millisecondClock(), baseWaveformParkMs);
+}
+
+// Offline the park lasts a second of rendered audio, however fast the host renders: the wall
+// clock says nothing about how much audio a bounce has made.
+bool HalvornAudioProcessor::baseWaveformParkIsOver (juce::uint32 deadline) const noexcept
+{
+    if (isNonRealtime())
+        return baseWaveformParkSamplesLeft.load() <= 0;
+    return pallastra::deadlineReached (millisecondClock(), deadline);
+}
+
+// Offline, the parked waveform sounds again as soon as its second of audio is rendered, even
+// before the timer has set the parameter back (a bounce may leave the message thread no time).
+int HalvornAudioProcessor::soundingBaseWaveform (int baseWaveform) const noexcept
+{
+    if (baseWaveform != 0 || ! isNonRealtime() || baseWaveformRestoreTime.load() == 0 || baseWaveformParkSamplesLeft.load() > 0)
+        return baseWaveform;
+    const auto parked = parkedBaseWaveform.load();
+    return parked > 0 ? parked : baseWaveform;
+}
+
+void HalvornAudioProcessor::countParkedSamples (int numSamples) noexcept
+{
+    if (baseWaveformRestoreTime.load() != 0)
+        baseWaveformParkSamplesLeft.fetch_sub (numSamples);
+}
+
+// A restored state brings its own waveform: nothing parked before it may overwrite it.
+void HalvornAudioProcessor::cancelBaseWaveformPark() noexcept
+{
+    parkedBaseWaveform.store (-1);
+    baseWaveformRestoreTime.store (0);
+}
+
+float HalvornAudioProcessor::plainValueToSave (Param p) const noexcept
+{
+    if (p != Param::baseWaveform)
+        return params.raw (p);
+
+    // The timer clears the park before it sets the parameter back, and marks the value in
+    // flight first, so a save in between still finds it.
+    if (const auto parked = parkedBaseWaveform.load(); parked > 0)
+        return static_cast<float> (parked);
+    if (const auto restoring = restoringBaseWaveform.load(); restoring > 0)
+        return static_cast<float> (restoring);
+    return params.raw (p);
 }
 
 VoiceChanges HalvornAudioProcessor::detectVoiceChanges (const BlockParameters& p)

@@ -18,23 +18,29 @@ void HalvornAudioProcessor::timerCallback()
     serveUndoRequest();
     serveRandomPatternRequest();
     applyPendingSpectrogramFrames();
+    params.announceSnappedSwitches();
 }
 
 // The base waveform parked for a voice rebuild (block callback) or a preset load comes back
 // once its second is over. The host hears the change.
 void HalvornAudioProcessor::restoreParkedBaseWaveform()
 {
+    // A host state restore on another thread waits, so its waveform is never overwritten.
+    const std::lock_guard<std::mutex> lock (baseWaveformRestoreMutex);
+
     auto deadline = baseWaveformRestoreTime.load();
-    if (deadline == 0 || ! pallastra::deadlineReached (millisecondClock(), deadline))
+    if (deadline == 0 || ! baseWaveformParkIsOver (deadline))
         return;
 
     // Whoever clears the deadline restores; a park renewed meanwhile waits for its own time.
     if (! baseWaveformRestoreTime.compare_exchange_strong (deadline, 0))
         return;
 
+    restoringBaseWaveform.store (parkedBaseWaveform.load());
     const auto parked = parkedBaseWaveform.exchange (-1);
     if (parked >= 0)
         params.setAndNotify (Param::baseWaveform, static_cast<float> (parked));
+    restoringBaseWaveform.store (-1);
 }
 
 void HalvornAudioProcessor::rebuildVoicesWhenRequested()

@@ -3,6 +3,8 @@
 #include "engine/PluginProcessor.h"
 #include "presets/PresetFormat.h"
 
+using pallastra::Param;
+
 namespace
 {
 juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
@@ -20,10 +22,18 @@ void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("KELVIK_STATE");
 
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
     if (state.isValid())
+    {
+        // A waveform parked while the voices are rebuilt is saved as the one that comes back.
+        const auto baseWaveform = plainValueToSave (Param::baseWaveform);
+        auto stored = state.getChildWithProperty ("id", pallastra::spec (Param::baseWaveform).id);
+        if (stored.isValid() && baseWaveform != params.raw (Param::baseWaveform))
+            stored.setProperty ("value", baseWaveform, nullptr);
+
         if (auto xml = state.createXml())
             root.addChildElement (xml.release());
+    }
 
     auto* data = root.createNewChildElement ("SPECTROGRAM_DATA");
     {
@@ -46,6 +56,11 @@ void HalvornAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (auto* parameters = findChildIgnoringCase (*root, "PARAMETERS"))
     {
         sanitiseParameterValues (*parameters);
+
+        // The restored waveform is the one to keep: a park pending from before ends here, and
+        // a timer restore already under way finishes first.
+        const std::lock_guard<std::mutex> lock (baseWaveformRestoreMutex);
+        cancelBaseWaveformPark();
         apvts.replaceState (juce::ValueTree::fromXml (*parameters));
     }
 

@@ -1,5 +1,7 @@
 #include "JsonGuard.h"
 
+#include <cstring>
+
 namespace pallastra::jsonguard
 {
 namespace
@@ -122,8 +124,11 @@ bool isSafeToParse (const char* text, size_t length) noexcept
 
 juce::var parse (const juce::String& text)
 {
-    const auto bytes = text.getNumBytesAsUTF8();
-    if (bytes > outsideinput::maxTextBytes || ! isSafeToParse (text.toRawUTF8(), bytes))
+    // The string holds UTF-8 without zero bytes, so its length in bytes is that of its raw
+    // text (the framework's own count decodes every character).
+    const auto* raw = text.toRawUTF8();
+    const auto bytes = std::strlen (raw);
+    if (bytes > outsideinput::maxTextBytes || ! isSafeToParse (raw, bytes))
         return {};
     return juce::JSON::parse (text);
 }

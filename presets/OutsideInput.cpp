@@ -53,17 +53,32 @@ juce::String textFromBytes (const void* data, size_t size)
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
         return juce::String::createStringFromData (data, static_cast<int> (juce::jmin (size, static_cast<size_t> (INT32_MAX))));
 
-    size_t pos = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-    std::string text;
-    text.reserve (size - pos);
-    while (pos < size && bytes[pos] != 0)
-    {
-        if (const auto length = wellFormedLength (bytes + pos, size - pos); length > 0)
+    const auto start = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? size_t { 3 } : size_t { 0 };
+
+    // The end of the run of well-formed sequences from pos, stopping at a zero byte.
+    const auto wellFormedRunEnd = [bytes, size] (size_t pos) noexcept {
+        while (pos < size && bytes[pos] != 0)
         {
-            text.append (reinterpret_cast<const char*> (bytes + pos), length);
+            const auto length = wellFormedLength (bytes + pos, size - pos);
+            if (length == 0)
+                break;
             pos += length;
         }
-        else
+        return pos;
+    };
+
+    // Text as it should be, the common case, is taken as it stands; runs are copied whole.
+    auto end = wellFormedRunEnd (start);
+    if (end == size || bytes[end] == 0)
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + start), static_cast<int> (end - start));
+
+    std::string text;
+    text.reserve (size - start);
+    for (auto pos = start; pos < size && bytes[pos] != 0; end = wellFormedRunEnd (pos))
+    {
+        text.append (reinterpret_cast<const char*> (bytes + pos), end - pos);
+        pos = end;
+        if (pos < size && bytes[pos] != 0)
         {
             text += "\xef\xbf\xbd";  // U+FFFD
             ++pos;

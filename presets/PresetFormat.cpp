@@ -81,7 +81,7 @@ bool HalvornAudioProcessor::savePresetToFile (const juce::File& file, const juce
 
     for (const auto p : fileParameterOrder)
     {
-        const auto value = params.raw (p);
+        const auto value = plainValueToSave (p);
         object->setProperty (keyOf (p), isWrittenAsBoolean (p) ? juce::var (value > 0.5f) : juce::var (static_cast<double> (value)));
     }
 

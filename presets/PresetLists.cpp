@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetLists.h"
+#include "presets/SharedPresets.h"
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@ std::vector<SynthPreset> HalvornAudioProcessor::buildFactoryPresets()
 
 void HalvornAudioProcessor::scanForUserPresets()
 {
-    userPresets.clear();
-
     struct Candidate
     {
         juce::File file;
@@ -32,13 +31,12 @@ void HalvornAudioProcessor::scanForUserPresets()
         return a.file.getFileName().compare (b.file.getFileName()) < 0;
     });
 
+    // The old list is kept until the new one is complete, so files that did not change since
+    // the last scan are not read again.
+    pallastra::SharedPresetList presets;
+    presets.reserve (candidates.size());
     for (const auto& candidate : candidates)
-    {
-        SynthPreset preset;
-        if (! pallastra::presetformat::readPresetFile (candidate.file, preset))
-            continue;
-        if (preset.category.isEmpty())
-            preset.category = "User";
-        userPresets.push_back (std::move (preset));
-    }
+        if (auto record = pallastra::presetlists::readUserPreset (candidate.file))
+            presets.push_back (std::move (record));
+    userPresets = std::move (presets);
 }

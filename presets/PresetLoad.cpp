@@ -132,7 +132,7 @@ void HalvornAudioProcessor::setPresetBaseWaveform (int baseWaveform)
     }
 
     parkedBaseWaveform.store (baseWaveform);
-    baseWaveformRestoreTime.store (pallastra::deadlineAfter (millisecondClock(), baseWaveformParkMs));
+    baseWaveformRestoreTime.store (startBaseWaveformParkSecond());
     params.setAndNotify (Param::baseWaveform, 0.0f);
 }
 

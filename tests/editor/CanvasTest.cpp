@@ -2,6 +2,7 @@
 
 #include "editor/BrushStroke.h"
 #include "editor/CanvasGeometry.h"
+#include "editor/SpectrogramPicture.h"
 
 #include <map>
 #include <set>
@@ -21,29 +22,146 @@ TEST_F (Canvas, SitsOnTheScreenAtItsDesignSize)
     EXPECT_GE (canvas().strokePoints.capacity(), 1000u);
 }
 
-TEST_F (Canvas, MousePositionsMapOntoTheGridWithSideMargins)
+TEST_F (Canvas, MousePositionsMapOntoTheGridAsItIsDrawn)
 {
+    using pallastra::barrelDistort;
     using pallastra::canvas::normalisedPosition;
     struct Case
     {
-        float x, y;
+        float x, y;  // on the flat grid, before the screen's bend
         int width, height;
         float nx, ny;
     };
     const Case cases[] = {
-        { 6.0f, 361.0f, 512, 361, 0.0f, 0.0f },      // left margin, bottom edge
-        { 506.0f, 0.0f, 512, 361, 1.0f, 1.0f },      // right margin, top edge
+        { 3.0f, 361.0f, 512, 361, 0.0f, 0.0f },      // left margin, bottom edge
+        { 509.0f, 0.0f, 512, 361, 1.0f, 1.0f },      // right margin, top edge
         { 256.0f, 180.5f, 512, 361, 0.5f, 0.5f },    // the middle
+        { 129.5f, 90.25f, 512, 361, 0.25f, 0.75f },  // a quarter in from the top-left corner
+        { 2.0f, 0.0f, 512, 361, 0.0f, 1.0f },        // in the left margin
         { -40.0f, 900.0f, 512, 361, 0.0f, 0.0f },    // outside: clamped to the edge cell
         { 900.0f, -40.0f, 512, 361, 1.0f, 1.0f },
-        { 20.0f, 5.0f, 12, 10, 1.0f, 0.5f },         // 12 pixels wide or less: a divisor of 1
-        { std::nanf (""), 5.0f, 512, 361, 0.0f, 1.0f - 5.0f / 361.0f },
+        { 5.0f, 5.0f, 6, 10, 1.0f, 0.5f },           // 6 pixels wide or less: a divisor of 1
     };
     for (const auto& c : cases)
     {
-        const auto n = normalisedPosition ({ c.x, c.y }, c.width, c.height);
-        EXPECT_FLOAT_EQ (n.x, c.nx) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ (n.y, c.ny) << c.x << "," << c.y;
+        const auto w = static_cast<float> (c.width);
+        const auto h = static_cast<float> (c.height);
+        const auto n = normalisedPosition (barrelDistort ({ c.x, c.y }, w, h), c.width, c.height);
+        EXPECT_NEAR (n.x, c.nx, 1e-5f) << c.x << "," << c.y;
+        EXPECT_NEAR (n.y, c.ny, 1e-5f) << c.x << "," << c.y;
+    }
+
+    const auto unknown = normalisedPosition ({ std::nanf (""), 5.0f }, 512, 361);
+    EXPECT_EQ (unknown.x, 0.0f);
+    EXPECT_FLOAT_EQ (unknown.y, 1.0f - 5.0f / 361.0f);
+}
+
+TEST_F (Canvas, UndoingTheScreensBendFindsThePointItWasBentFrom)
+{
+    using pallastra::barrelDistort;
+    using pallastra::barrelUndistort;
+    for (const auto& [w, h] : { std::pair { 256.0f, 180.0f }, { 512.0f, 361.0f }, { 2048.0f, 1444.0f } })
+        for (float fx = -0.5f; fx <= 1.5f; fx += 0.0625f)
+            for (float fy = -0.5f; fy <= 1.5f; fy += 0.0625f)
+            {
+                const juce::Point<float> flat (fx * w, fy * h);
+                const auto back = barrelUndistort (barrelDistort (flat, w, h), w, h);
+                EXPECT_NEAR (back.x, flat.x, 2e-4f * w) << w << ": " << fx << "," << fy;
+                EXPECT_NEAR (back.y, flat.y, 2e-4f * h) << w << ": " << fx << "," << fy;
+            }
+    EXPECT_EQ (barrelUndistort ({ 256.0f, 180.5f }, 512.0f, 361.0f), juce::Point<float> (256.0f, 180.5f));
+}
+
+// The window at half, once and four times its design size: the canvas is 256 x 180, 512 x 361
+// and 2048 x 1444.
+constexpr int windowWidths[] = { 563, 1126, 4504 };
+
+TEST_F (Canvas, EveryPointOfADrawnCellMapsToThatCellAtEveryScale)
+{
+    using pallastra::canvas::frameAt;
+    using pallastra::canvas::rowAt;
+    using pallastra::canvas::rowsUp;
+    for (const auto windowWidth : windowWidths)
+    {
+        editor->setSize (windowWidth, windowWidth * 633 / 1126);
+        const auto width = canvas().getWidth();
+        const auto height = canvas().getHeight();
+        const auto w = static_cast<float> (width);
+        const auto h = static_cast<float> (height);
+        const auto column = pallastra::canvas::drawingWidth (width) / 128.0f;
+        const auto band = h / 32.0f;
+
+        // Just inside each corner of every cell's column and row band, as the picture bends them.
+        for (int frame = 0; frame < pallastra::numFrames; ++frame)
+            for (int row = 0; row < pallastra::numPartials; ++row)
+                for (const auto& [across, up] : { std::pair { 0.02f, 0.02f }, { 0.98f, 0.02f }, { 0.02f, 0.98f }, { 0.98f, 0.98f } })
+                {
+                    const juce::Point<float> flat (3.0f + (static_cast<float> (frame) + across) * column,
+                                                   h - (static_cast<float> (row) + up) * band);
+                    const auto n = pallastra::canvas::normalisedPosition (pallastra::barrelDistort (flat, w, h), width, height);
+                    ASSERT_EQ (frameAt (n.x), frame) << width << " wide, row " << row << " at " << across << "," << up;
+                    ASSERT_EQ (rowAt (rowsUp (n.y)), row) << width << " wide, frame " << frame << " at " << across << "," << up;
+                }
+    }
+}
+
+TEST_F (Canvas, APressAtTheCentreOfADrawnCellPaintsExactlyThatCellAtEveryScale)
+{
+    const int frames[] = { 0, 63, 64, 127 };
+    juce::Random random (7);
+    pallastra::picture::Plan plan;
+    for (const auto windowWidth : windowWidths)
+    {
+        editor->setSize (windowWidth, windowWidth * 633 / 1126);
+        ASSERT_EQ (canvas().getBounds(), editor->canvasBounds);
+
+        // Where the renderer scatters the dots of these cells: within 2 pixels of each centre.
+        pallastra::picture::Inputs lit;
+        for (const auto frame : frames)
+            for (int row = 0; row < pallastra::numPartials; ++row)
+                at (lit.noiseSpectrum, frame, row) = 1.0f;
+        pallastra::picture::makePlan (plan, lit, canvas().getWidth(), canvas().getHeight(), random);
+
+        for (const auto frame : frames)
+            for (int row = 0; row < pallastra::numPartials; ++row)
+            {
+                const auto centre = pixelOf (frame, row);
+                const auto firstDot = plan.frameStart[static_cast<size_t> (frame)] + static_cast<size_t> (row) * 5;
+                for (auto d = firstDot; d < firstDot + 5; ++d)
+                    ASSERT_TRUE (std::abs (plan.dots[d].position.x - centre.x) <= 2.0f
+                                 && std::abs (plan.dots[d].position.y - centre.y) <= 2.0f)
+                        << "the picture draws cell " << frame << "," << row << " elsewhere";
+
+                fillGrids (0.0f, 0.0f);
+                dab (frame, row);
+                pallastra::Grid expected {};
+                at (expected, frame, row) = 1.0f;
+                ASSERT_EQ (copyOf (spectrum()), expected) << canvas().getWidth() << " wide: cell " << frame << "," << row;
+                ASSERT_EQ (copyOf (noise()), pallastra::Grid {});
+            }
+    }
+}
+
+TEST_F (Canvas, AStrokeAlongADrawnRowStaysInIt)
+{
+    for (const auto windowWidth : windowWidths)
+    {
+        editor->setSize (windowWidth, windowWidth * 633 / 1126);
+        for (const auto row : { 0, 5, 16, 26, 31 })
+        {
+            // Along the row as it is drawn, bent with the screen, six frames a step.
+            fillGrids (0.0f, 0.0f);
+            press (pixelOf (0, row));
+            for (int frame = 0; frame < pallastra::numFrames; frame += 6)
+                drag (pixelOf (frame, row));
+            drag (pixelOf (127, row));
+            release (pixelOf (127, row));
+
+            pallastra::Grid expected {};
+            for (int frame = 0; frame < pallastra::numFrames; ++frame)
+                at (expected, frame, row) = 1.0f;
+            EXPECT_EQ (copyOf (spectrum()), expected) << canvas().getWidth() << " wide: row " << row;
+        }
     }
 }
 
@@ -205,7 +323,7 @@ TEST_F (Canvas, LongStrokesKeepABoundedHistoryAndRepaintOnlyTheNewestSegments)
     // Only the 10 newest segments are painted again on each event, oldest first.
     std::vector<juce::Point<float>> points;
     for (int i = 0; i < 12; ++i)
-        pallastra::brush::addStrokePoint (points, { static_cast<float> (i) / 127.0f + 0.001f, 0.5f });
+        pallastra::brush::addStrokePoint (points, { (static_cast<float> (i) + 0.5f) / 128.0f, 15.5f / 32.0f });
     pallastra::Grid partials {}, noiseCells {};
     pallastra::brush::paintNewestSegments (partials, noiseCells, points, {});
     EXPECT_EQ (at (partials, 0, 15), 0.0f) << "the oldest segment is not repainted";
@@ -293,6 +411,25 @@ TEST_F (Canvas, TheMenuOffersTheSoundSettingsTopToBottom)
     EXPECT_EQ (textsOf (sub (plain, "Octave Shift")),
                juce::StringArray ({ "-3 Octave", "-2 Octave", "-1 Octave", "0 Octave", "+1 Octave", "+2 Octave", "+3 Octave" }));
     EXPECT_EQ (textsOf (sub (withCommand, "Performance Mode")), juce::StringArray ({ "Normal", "Ondes Mode", "Pedal Steel Mode" }));
+}
+
+TEST_F (Canvas, TheMenuOpensAtTheClick)
+{
+    editor->setTopLeftPosition (70, 40);
+    for (const auto windowWidth : { 1126, 2252 })
+    {
+        editor->setSize (windowWidth, windowWidth * 633 / 1126);
+        for (const auto& click : { juce::Point<int> (10, 12), { canvas().getWidth() / 2, canvas().getHeight() / 2 },
+                                   { canvas().getWidth() - 5, canvas().getHeight() - 3 } })
+        {
+            const auto onScreen = juce::Point<int> (70, 40) + editor->canvasBounds.getPosition() + click;
+            ASSERT_EQ (eventAt (click.toFloat(), juce::ModifierKeys::rightButtonModifier).getScreenPosition(), onScreen);
+
+            const auto options = canvas().canvasMenuOptions (onScreen);
+            EXPECT_EQ (options.getTargetScreenArea(), juce::Rectangle<int> (onScreen.x, onScreen.y, 1, 1)) << click.toString();
+            EXPECT_EQ (options.getTargetComponent(), &canvas()) << "the canvas still owns the menu";
+        }
+    }
 }
 
 TEST_F (Canvas, MenuItemsTickTheCurrentValueAndSetItForTheHost)

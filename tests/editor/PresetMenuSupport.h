@@ -45,7 +45,7 @@ protected:
     void choose (int itemId)
     {
         const auto menu = editor->createPresetMenu();
-        editor->presetMenuResultCallback (menu.userCategories) (itemId);
+        editor->presetMenuResultCallback (menu.choices) (itemId);
     }
 
     TempFolder user;

@@ -1,5 +1,8 @@
 #include "PresetMenuSupport.h"
 
+#include <map>
+#include <tuple>
+
 namespace
 {
 using namespace pallastra::presetmenu;
@@ -92,7 +95,7 @@ TEST_F (PresetMenu, UserPresetsFollowUnderTheirSortedCategoriesWithTheirDeleteEn
 
     const auto built = editor->createPresetMenu();
     // Character-code order: upper case before lower case.
-    EXPECT_EQ (built.userCategories, juce::StringArray ({ "Drones", "Leads", "pads" }));
+    EXPECT_EQ (built.choices.userCategories, juce::StringArray ({ "Drones", "Leads", "pads" }));
 
     const auto lines = dump (built.menu);
     const juce::StringArray expected ({
@@ -126,7 +129,7 @@ TEST_F (PresetMenu, UserPresetsFollowUnderTheirSortedCategoriesWithTheirDeleteEn
     EXPECT_EQ (tail, expected);
 }
 
-TEST_F (PresetMenu, ListsPastAThousandEntriesStopBeforeTheNextRange)
+TEST_F (PresetMenu, ListsPastAThousandEntriesMoveTheSectionsAfterThem)
 {
     std::vector<SynthPreset> factory, users;
     for (int i = 0; i < 1002; ++i)
@@ -135,30 +138,123 @@ TEST_F (PresetMenu, ListsPastAThousandEntriesStopBeforeTheNextRange)
         users.push_back (presetIn (i < 1000 ? "A" : "Late", "U" + juce::String (i)));
     }
 
+    // Each section takes whole thousands, as many as its list needs.
     const auto built = build (factory, users);
+    const auto& numbering = built.choices.numbering;
+    EXPECT_EQ (built.choices.userCategories, juce::StringArray ({ "A", "Late" }));
+
+    // Every item is numbered, every ID reads back as the section and entry of its item.
+    using Section = Numbering::Section;
+    std::map<Section, int> counts;
     std::vector<int> ids;
     for (juce::PopupMenu::MenuItemIterator it (built.menu, true); it.next();)
-        if (it.getItem().itemID != 0)
-            ids.push_back (it.getItem().itemID);
-
-    const auto count = [&ids] (int from, int to) {
-        return std::count_if (ids.begin(), ids.end(), [=] (int id) { return id >= from && id <= to; });
-    };
-    EXPECT_EQ (count (1000, 1999), 1000);
-    EXPECT_EQ (count (2000, 2999), 1000);
-    EXPECT_EQ (count (3000, 3999), 1000);
-    EXPECT_EQ (count (4000, 4999), 1);
-    EXPECT_EQ (* std::max_element (ids.begin(), ids.end()), 4000);
-    // The category only unlisted presets hold is not offered for deletion either.
-    EXPECT_EQ (built.userCategories, juce::StringArray ({ "A" }));
-
-    // Every ID names exactly one item.
+    {
+        const auto& item = it.getItem();
+        if (item.itemID == 0 || item.itemID == saveItemId || item.itemID == importItemId)
+            continue;
+        ids.push_back (item.itemID);
+        const auto [section, index] = numbering.itemFor (item.itemID);
+        ++counts[section];
+        const auto expected = section == Section::factoryPreset ? "F" + juce::String (index)
+                            : section == Section::deleteCategory ? "Delete Category '" + built.choices.userCategories[index] + "'"
+                                                                 : "U" + juce::String (index);
+        EXPECT_EQ (item.text, expected) << item.itemID;
+    }
+    EXPECT_EQ (counts[Section::factoryPreset], 1002);
+    EXPECT_EQ (counts[Section::userPreset], 1002);
+    EXPECT_EQ (counts[Section::deleteUserPreset], 1002);
+    EXPECT_EQ (counts[Section::deleteCategory], 2);
+    EXPECT_EQ (counts[Section::none], 0);
     std::sort (ids.begin(), ids.end());
     EXPECT_EQ (std::adjacent_find (ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ (ids.front(), 1000);
+    EXPECT_EQ (ids.back(), 7001);
 
-    for (const auto& [id, base, index] : std::vector<std::tuple<int, int, int>> {
-             { 999, 1000, -1 }, { 1000, 1000, 0 }, { 1999, 1000, 999 }, { 2000, 1000, -1 }, { 4999, 4000, 999 }, { 5000, 4000, -1 } })
-        EXPECT_EQ (indexInRange (id, base), index) << id;
+    // The default numbering is that of short lists.
+    const std::vector<std::tuple<Numbering, int, Section, int>> cases {
+        { Numbering(), 999, Section::none, -1 },
+        { Numbering(), 1000, Section::factoryPreset, 0 },
+        { Numbering(), 1999, Section::factoryPreset, 999 },
+        { Numbering(), 2000, Section::userPreset, 0 },
+        { Numbering(), 3999, Section::deleteUserPreset, 999 },
+        { Numbering(), 4999, Section::deleteCategory, 999 },
+        { Numbering(), 5000, Section::none, -1 },
+        { numbering, 2999, Section::factoryPreset, 1999 },
+        { numbering, 3000, Section::userPreset, 0 },
+        { numbering, 4999, Section::userPreset, 1999 },
+        { numbering, 5000, Section::deleteUserPreset, 0 },
+        { numbering, 6999, Section::deleteUserPreset, 1999 },
+        { numbering, 7000, Section::deleteCategory, 0 },
+        { numbering, 7999, Section::deleteCategory, 999 },
+        { numbering, 8000, Section::none, -1 },
+        { Numbering::forLists (154, 0, 0), 2000, Section::userPreset, 0 },
+        { Numbering::forLists (154, 1000, 1), 3000, Section::deleteUserPreset, 0 },
+        { Numbering::forLists (154, 1001, 1), 3000, Section::userPreset, 1000 },
+        { Numbering::forLists (154, 5000, 1000), 12999, Section::deleteCategory, 999 },
+        { Numbering::forLists (154, 5000, 1000), 13000, Section::none, -1 },
+    };
+    for (const auto& [n, id, section, index] : cases)
+    {
+        const auto item = n.itemFor (id);
+        EXPECT_EQ (item.section, section) << id;
+        EXPECT_EQ (item.index, index) << id;
+    }
+}
+
+// The ID of the item reached through the submenus titled path[0], path[1], ... and named last.
+int itemIdAt (const juce::PopupMenu& menu, const juce::StringArray& path, int depth = 0)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text != path[depth])
+            continue;
+        if (depth + 1 == path.size())
+            return item.subMenu == nullptr ? item.itemID : 0;
+        if (item.subMenu != nullptr)
+            return itemIdAt (*item.subMenu, path, depth + 1);
+    }
+    return 0;
+}
+
+TEST_F (PresetMenu, FiveThousandUserPresetsCanEachBeLoadedAndDeleted)
+{
+    constexpr int count = 5000;
+    const auto categoryOf = [] (int i) { return "C" + juce::String (i % 7); };
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "U" + juce::String (i);
+        const auto file = user.write (name + ".json", "{\"name\": \"" + name + "\", \"category\": \"" + categoryOf (i) + "\"}");
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time (1700000000000 + 1000LL * i)));
+    }
+    rescan();
+    ASSERT_EQ (processor->userPresets.size(), static_cast<size_t> (count));
+    ASSERT_EQ (processor->userPresets[count - 1].name, "U4999");
+
+    const auto menu = editor->createPresetMenu();
+    const auto answer = editor->presetMenuResultCallback (menu.choices);
+    const auto load = itemIdAt (menu.menu, { "User Presets", categoryOf (4999), "U4999" });
+    const auto remove = itemIdAt (menu.menu, { "User Presets", categoryOf (4998), "Delete Preset...", "U4998" });
+    const auto removeCategory = itemIdAt (menu.menu, { "User Presets", "C6", "Delete Category 'C6'" });
+    ASSERT_NE (load, 0);
+    ASSERT_NE (remove, 0);
+    ASSERT_NE (removeCategory, 0);
+
+    answer (load);
+    EXPECT_EQ (processor->currentPresetName, "U4999");
+
+    answer (remove);
+    ASSERT_EQ (alerts.confirmations.size(), 1u);
+    EXPECT_EQ (alerts.confirmations[0].text, "Are you sure you want to permanently delete the preset 'U4998'?");
+    alerts.confirmations[0].answer (true);
+    EXPECT_FALSE (user.file ("U4998.json").exists());
+    EXPECT_TRUE (user.file ("U4999.json").existsAsFile());
+    EXPECT_EQ (processor->userPresets.size(), static_cast<size_t> (count - 1));
+    EXPECT_FALSE (userNames().contains ("U4998"));
+
+    answer (removeCategory);
+    ASSERT_EQ (alerts.confirmations.size(), 2u);
+    EXPECT_TRUE (alerts.confirmations[1].text.contains ("'C6'"));
 }
 
 TEST_F (PresetMenu, FactoryItemsLoadTheirPresetAndOtherIdsDoNothing)
@@ -376,7 +472,7 @@ TEST_F (PresetMenu, StaleIndicesAreIgnoredAndConfirmationsActOnWhatTheyNamed)
 
     // The menu was built with three presets; the list shrank before the choice arrived.
     const auto menu = editor->createPresetMenu();
-    const auto answer = editor->presetMenuResultCallback (menu.userCategories);
+    const auto answer = editor->presetMenuResultCallback (menu.choices);
     ASSERT_TRUE (user.file ("Third.json").deleteFile());
     rescan();
     answer (2002);
@@ -414,7 +510,7 @@ TEST_F (PresetMenu, AnswersArrivingAfterTheWindowClosedDoNothing)
     rescan();
 
     const auto menu = editor->createPresetMenu();
-    const auto answer = editor->presetMenuResultCallback (menu.userCategories);
+    const auto answer = editor->presetMenuResultCallback (menu.choices);
     choose (3000);
     choose (4000);
     ASSERT_EQ (alerts.confirmations.size(), 2u);

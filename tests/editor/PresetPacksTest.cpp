@@ -225,6 +225,34 @@ TEST_F (PresetPacks, EntriesReplaceFilesOfTheirNameAndOnlyWrittenOnesCount)
     EXPECT_EQ (user.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 4);
 }
 
+TEST_F (PresetPacks, TheRescanAfterAnInstallListsTheRecordsTheChecksRead)
+{
+    const pallastra::test::TempFolder packs;
+    const auto archive = Pack()
+                             .add ("One.json", presetText ("One"))
+                             .add ("Two.json", presetText ("Two", ""))
+                             .add ("Three.json", "[1, 2, 3]")
+                             .writeTo (packs.file ("pack.zip"));
+
+    const auto result = install (archive, user.folder);
+    ASSERT_EQ (result.installed, 2);
+    ASSERT_EQ (result.records.size(), 2u);
+    rescan();
+    ASSERT_EQ (processor->userPresets.size(), 2u);
+
+    // Each listed record is the one the install read, and is what reading the file gives.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& listed = processor->userPresets.record (i);
+        EXPECT_TRUE (listed == result.records[0] || listed == result.records[1]);
+        const auto read = pallastra::test::readText (user.file (listed->name + ".json").loadFileAsString());
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (listed->attack, read->attack);
+        EXPECT_EQ (listed->spectrum, read->spectrum);
+        EXPECT_EQ (listed->category, read->category.isEmpty() ? juce::String ("User") : read->category);
+    }
+}
+
 TEST_F (PresetPacks, NothingToInstallIsReportedAsAFailure)
 {
     const pallastra::test::TempFolder packs;

@@ -1,4 +1,5 @@
 #include "PresetMenuSupport.h"
+#include "editor/EditorLayout.h"
 #include "editor/SavePresetDialog.h"
 
 namespace
@@ -57,6 +58,32 @@ TEST_F (SavePreset, TheDialogStartsWithItsTextsAndTheSortedUserCategories)
     EXPECT_EQ (dialog->categoryLabel.getText(), "Preset Category");
     EXPECT_EQ (dialog->saveButton.getButtonText(), "Save");
     EXPECT_EQ (dialog->cancelButton.getButtonText(), "Cancel");
+}
+
+TEST_F (SavePreset, TheBoxPointsAtThePresetDisplayAtEverySize)
+{
+    // The window somewhere on the screen, so that window and screen places differ.
+    editor->setTopLeftPosition (140, 90);
+    struct Case
+    {
+        int width, height;
+        bool expanded;
+        float scale;
+    };
+    const Case cases[] = { { 1126, 633, false, 1.0f }, { 563, 316, false, 0.5f }, { 2252, 1266, false, 2.0f }, { 1380, 820, true, 1.0f } };
+    for (const auto& c : cases)
+    {
+        if (editor->isExpanded != c.expanded)
+            editor->expandToggle.onClick();
+        editor->setSize (c.width, c.height);
+        ASSERT_EQ (editor->getWidth(), c.width);
+
+        const auto display = pallastra::layout::scaled (pallastra::layout::presetDisplay, c.scale);
+        EXPECT_EQ (editor->savePresetBoxTarget(), display + juce::Point<int> (140, 90)) << c.width << "x" << c.height;
+        EXPECT_EQ (editor->savePresetBoxTarget(), editor->localAreaToGlobal (editor->presetDisplayBounds));
+    }
+    // The button stays the flow's holder, never laid out.
+    EXPECT_TRUE (editor->savePresetButton.getBounds().isEmpty());
 }
 
 TEST_F (SavePreset, TheLayoutSplitsTheDialogIntoItsRows)

@@ -1,13 +1,16 @@
 #include "engine/Arpeggiator.h"
+#include "helpers/PlayingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 using pallastra::HostPosition;
+using pallastra::Param;
 
 namespace
 {
@@ -227,8 +230,46 @@ TEST (Arpeggiator, SyncedStepsAndSwingAtTheHostTempo)
     swung.host = { 0.0, 120.0, true };
     swung.hold ({ 60 });
     swung.run (72000, 500);
-    // The first step comes on the next half beat; after the 1st, 3rd, ... step the interval is 18000.
-    EXPECT_EQ (swung.noteOnTimes(), (std::vector<long long> { 12000, 30000, 42000, 60000 }));
+    // The transport starts on a half beat: the first step is that downbeat; after the 1st,
+    // 3rd, ... step the interval is 18000.
+    EXPECT_EQ (swung.noteOnTimes(), (std::vector<long long> { 0, 18000, 30000, 48000, 60000 }));
+}
+
+TEST (Arpeggiator, EverySyncChoiceStepsItsNoteValueAtTheHostTempo)
+{
+    const struct
+    {
+        int tempoSync;
+        const char* step;
+        double beats;  // 0: free, at 5 steps a second
+    } cases[] = {
+        { 0, "free at ARP_SPEED", 0.0 },
+        { 1, "a quarter note", 1.0 },
+        { 2, "a quarter-note triplet", 2.0 / 3.0 },
+        { 3, "an eighth", 0.5 },
+        { 4, "an eighth triplet", 1.0 / 3.0 },
+        { 5, "a sixteenth", 0.25 },
+        { 6, "a thirty-second", 0.125 },
+    };
+
+    for (const double tempo : { 120.0, 90.0 })
+    {
+        for (const auto& c : cases)
+        {
+            ArpRun r;
+            r.settings.tempoSync = c.tempoSync;
+            r.settings.speed = 5.0f;
+            r.host = { 0.0, tempo, true };
+            r.hold ({ 60, 64 });
+            const auto expected = static_cast<long long> (c.beats > 0.0 ? c.beats * 60.0 / tempo * 48000.0 : 48000.0 / 5.0);
+            r.run (expected * 4 + 1, 512);
+
+            const auto times = r.noteOnTimes();
+            ASSERT_EQ (times.size(), 5u) << c.step << " at " << tempo;
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_EQ (times[i] - times[i - 1], expected) << c.step << " at " << tempo;  // whole samples per step
+        }
+    }
 }
 
 TEST (Arpeggiator, SyncSelectedRunsFreeAtTheTempoWhenTheHostIsStoppedOrHasNone)
@@ -467,6 +508,134 @@ TEST (Arpeggiator, HeldNotesStaySortedAndUniqueAndTheIdleClockRestartsAtOnce)
     r.arp.noteOn (62);
     r.run (1000, 1000);
     EXPECT_EQ (r.noteOnTimes().back(), 25000);  // the first key of an idle clock sounds at sample 0
+}
+
+TEST (Arpeggiator, AKeyReleasedAndPressedAgainInsideABlockRestartsTheClockAtTheNewKey)
+{
+    for (int blockSize : { 1, 300, 4096 })
+    {
+        ArpRun r;
+        juce::MidiBuffer keys;
+        const auto keyAt = [&] (long long time, bool on) {
+            const auto m = on ? juce::MidiMessage::noteOn (1, 60, juce::uint8 (90)) : juce::MidiMessage::noteOff (1, 60);
+            keys.addEvent (m, static_cast<int> (time));
+        };
+        keyAt (100, true);
+        keyAt (700, false);
+        keyAt (900, true);
+
+        for (long long start = 0; start < 13000; start += blockSize)
+        {
+            juce::MidiBuffer blockKeys;
+            for (const auto event : keys)
+                if (event.samplePosition >= start && event.samplePosition < start + blockSize)
+                    blockKeys.addEvent (event.data, event.numBytes, static_cast<int> (event.samplePosition - start));
+            r.arp.applySettings (r.settings, r.host);
+            juce::MidiBuffer midi;
+            r.arp.process (midi, blockSize, r.host, blockKeys);
+            r.collect (midi);
+            r.now += blockSize;
+        }
+        // The idle clock starts at each key that brings the held list from empty to one key.
+        EXPECT_EQ (r.noteOnTimes(), (std::vector<long long> { 100, 900, 12900 })) << blockSize;
+    }
+}
+
+// The block callback with the arpeggiator on: a key in the host's MIDI at a known sample of the
+// run, the run cut into blocks of the given sizes; answers the samples of the arpeggiator's
+// note-ons. With a tempo, the transport plays from `beatAtStart` at 120 bpm.
+class ArpeggiatorFirstStep : public pallastra::test::PlayingFixture
+{
+protected:
+    std::vector<long long> noteOnTimes (const std::vector<int>& blockSizes, long long keyAt, long long length,
+                                        std::optional<double> beatAtStart = std::nullopt)
+    {
+        std::vector<long long> times;
+        size_t nextSize = 0;
+        for (long long start = 0; start < length;)
+        {
+            const auto n = blockSizes[nextSize++ % blockSizes.size()];
+            if (beatAtStart)
+            {
+                playHead.position.setBpm (120.0);
+                playHead.position.setIsPlaying (true);
+                playHead.position.setPpqPosition (*beatAtStart + static_cast<double> (start) / 24000.0);
+            }
+            std::vector<std::pair<juce::MidiMessage, int>> events;
+            if (keyAt >= start && keyAt < start + n)
+                events.push_back ({ on (64), static_cast<int> (keyAt - start) });
+            runBlock (events, n);
+            for (const auto event : processor->processedMidi)
+                if (pallastra::midi::isNoteOn (event))
+                    times.push_back (start + event.samplePosition);
+            start += n;
+        }
+        return times;
+    }
+
+    // Block sizes from 1 to 700 in an order that repeats.
+    static std::vector<int> varyingSizes()
+    {
+        juce::Random random (16);
+        std::vector<int> sizes;
+        for (int i = 0; i < 97; ++i)
+            sizes.push_back (1 + random.nextInt (700));
+        return sizes;
+    }
+
+    const std::vector<std::vector<int>> blockSizes { { 1 }, { 32 }, { 256 }, { 2048 }, varyingSizes() };
+};
+
+TEST_F (ArpeggiatorFirstStep, AFreeClockSoundsItsFirstStepAtTheKeyWhateverTheBlockSize)
+{
+    settle();
+    set (Param::arpOn, 1.0f);  // 4 steps a second: 12000 samples
+
+    for (const long long keyAt : { 0LL, 1LL, 4800LL, 4801LL, 12345LL })
+    {
+        for (const auto& sizes : blockSizes)
+        {
+            const auto times = noteOnTimes (sizes, keyAt, keyAt + 24001);
+            EXPECT_EQ (times, (std::vector<long long> { keyAt, keyAt + 12000, keyAt + 24000 }))
+                << "key at " << keyAt << ", blocks of " << sizes.front() << (sizes.size() > 1 ? " and others" : "");
+            processor->arpeggiator->reset();  // the next key starts an idle clock
+        }
+    }
+}
+
+TEST_F (ArpeggiatorFirstStep, ASyncedClockStartsOnTheFirstBoundaryAtOrAfterTheKey)
+{
+    settle();
+    set (Param::arpOn, 1.0f);
+    set (Param::arpTempoSync, 3.0f);  // half a beat: 12000 samples at 120 bpm
+
+    const struct
+    {
+        const char* what;
+        double beatAtStart;
+        long long keyAt, first;
+    } cases[] = {
+        { "the transport starts on a boundary", 0.0, 0, 0 },
+        { "a hair before a boundary", 2.0 - 1.0e-12, 0, 0 },
+        { "a hair after a boundary", 2.0 + 1.0e-12, 0, 0 },
+        { "ten samples before a boundary", 0.5 - 10.0 / 24000.0, 0, 10 },
+        { "ten samples after a boundary", 0.5 + 10.0 / 24000.0, 0, 11990 },
+        { "a key just after the downbeat", 0.0, 100, 12000 },
+        { "a key at 100 ms", 0.0, 4800, 12000 },
+        { "a key on a boundary inside a block", 0.0, 12000, 12000 },
+        { "a key a sample before a boundary", 3.0, 11999, 12000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& sizes : blockSizes)
+        {
+            const auto times = noteOnTimes (sizes, c.keyAt, c.first + 12001, c.beatAtStart);
+            EXPECT_EQ (times, (std::vector<long long> { c.first, c.first + 12000 }))
+                << c.what << ", blocks of " << sizes.front() << (sizes.size() > 1 ? " and others" : "");
+            processor->arpeggiator->reset();
+        }
+    }
 }
 
 TEST (FixedList, KeepsOrderAndRefusesToGrowPastItsCapacity)

@@ -123,6 +123,56 @@ TEST_F (BlockCallback, TheRestoreWaitsItsSecondAcrossTheCountersWrap)
     EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 1);
 }
 
+TEST_F (BlockCallback, OfflineTheParkLastsOneSecondOfRenderedAudio)
+{
+    processor->setNonRealtime (true);
+    settle();
+    set (Param::baseWaveform, 2.0f);
+    runBlock();
+    const auto heardBefore = hostLog.countFor (Param::baseWaveform);
+
+    set (Param::voiceCount, 3.0f);
+    runBlock();  // the park's block: 512 of the 48000 samples
+    ASSERT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+
+    // A bounce many times faster than real time: the wall clock's second is long over, the
+    // audio's is not.
+    fakeMilliseconds() += 5000;
+    processor->timerCallback();
+    ASSERT_EQ (numVoices(), 12);
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+
+    // No message-thread time from here on: the waveform sounds again in the first block that
+    // starts a second of audio after the park's block started.
+    long long rendered = 512;
+    while (rendered < 48000)
+    {
+        runBlock();
+        EXPECT_EQ (voice (0)->baseWaveform, 0) << rendered;
+        rendered += 512;
+    }
+    runBlock();
+    EXPECT_EQ (voice (0)->baseWaveform, 2);
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);  // the parameter waits for the timer
+    EXPECT_EQ (processor->plainValueToSave (Param::baseWaveform), 2.0f);
+
+    processor->timerCallback();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+    EXPECT_EQ (hostLog.countFor (Param::baseWaveform), heardBefore + 2);  // park and restore, as in real time
+    runBlock();
+    EXPECT_EQ (voice (0)->baseWaveform, 2);
+
+    // A bounce slower than real time: the wall clock has not reached its second, the audio has.
+    set (Param::voiceCount, 2.0f);
+    runBlock();
+    processor->timerCallback();
+    for (int block = 0; block < 94; ++block)
+        runBlock();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 0);
+    processor->timerCallback();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+}
+
 TEST_F (BlockCallback, TheAnimationPositionMovesOnlyWhileAVoiceSounds)
 {
     settle();
@@ -449,6 +499,45 @@ TEST_F (BlockCallback, ThePushTableReachesEveryVoice)
         EXPECT_FALSE (v->animLoop);
         EXPECT_EQ (v->manualGains, processor->manualPartialGains.data());
         EXPECT_TRUE (v->useManualGains);
+    }
+}
+
+// One rule for prepare and the per-block push: a glide needs more than a thousandth of a second.
+TEST (GlideCoefficient, GlidesOnlyAboveAThousandthOfASecond)
+{
+    constexpr auto threshold = 0.001f;
+    const struct
+    {
+        float glissando;
+        bool glides;
+    } cases[] = {
+        { 0.0f, false },
+        { -0.5f, false },
+        { std::numeric_limits<float>::quiet_NaN(), false },
+        { std::nextafter (threshold, 0.0f), false },
+        { threshold, false },
+        { std::nextafter (threshold, 1.0f), true },
+        { 0.0011f, true },
+        { 0.002f, true },
+        { 2.0f, true },
+    };
+
+    for (const auto rate : { 44100.0f, 96000.0f })
+    {
+        for (const auto& c : cases)
+        {
+            const auto g = pallastra::glideCoefficientFor (c.glissando, rate);
+            if (! c.glides)
+            {
+                EXPECT_EQ (g, 0.0f) << c.glissando << " at " << rate;
+                continue;
+            }
+            // The one-pole factor of a glide with time constant `glissando` seconds.
+            const auto expected = std::exp (-1.0 / (static_cast<double> (rate) * static_cast<double> (c.glissando)));
+            EXPECT_NEAR (g, expected, 1.0e-6) << c.glissando << " at " << rate;
+            EXPECT_GT (g, 0.0f);
+            EXPECT_LT (g, 1.0f);
+        }
     }
 }
 

@@ -125,6 +125,57 @@ TEST (Lfo, SyncedPhaseFollowsTheHostPositionAtTheEndOfTheBlock)
     }
 }
 
+// The samples between the saw's wraps over a run of 60-sample blocks, at 120 bpm on a playing
+// transport.
+std::vector<long long> sawCycleLengths (int tempoSync, float speedHz, long long length)
+{
+    LFO lfo;
+    lfo.prepare (48000.0);
+    std::vector<long long> wraps;
+    float previous = -2.0f;
+    for (long long done = 0; done < length;)
+    {
+        const HostPosition position { static_cast<double> (done) / 24000.0, 120.0, true };
+        const auto f = pallastra::userLfoBlockValue (lfo, { LFO::saw, speedHz, tempoSync }, position, 48000.0, 60);
+        done += 60;
+        if (f < previous)
+            wraps.push_back (done);
+        previous = f;
+    }
+    std::vector<long long> lengths;
+    for (size_t i = 1; i < wraps.size(); ++i)
+        lengths.push_back (wraps[i] - wraps[i - 1]);
+    return lengths;
+}
+
+TEST (Lfo, EverySyncChoiceGivesItsNoteValuePerCycle)
+{
+    // At 120 bpm a beat is 24000 samples.
+    const struct
+    {
+        int tempoSync;
+        const char* cycle;
+        double beats;
+    } cases[] = {
+        { 0, "free at 3 Hz", 48000.0 / 3.0 / 24000.0 },
+        { 1, "one bar", 4.0 },
+        { 2, "a half note", 2.0 },
+        { 3, "a quarter note", 1.0 },
+        { 4, "an eighth", 0.5 },
+        { 5, "a sixteenth", 0.25 },
+        { 6, "a thirty-second", 0.125 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto expected = c.beats * 24000.0;
+        const auto lengths = sawCycleLengths (c.tempoSync, 3.0f, static_cast<long long> (expected * 3.5));
+        ASSERT_GE (lengths.size(), 2u) << c.cycle;
+        for (const auto length : lengths)
+            EXPECT_NEAR (static_cast<double> (length), expected, 60.0) << c.cycle;  // within a block
+    }
+}
+
 TEST (Lfo, SyncedLfoRunsFreeWithoutAPlayingTransportOrAUsableTempo)
 {
     const HostPosition positions[] = {

@@ -90,6 +90,81 @@ TEST (MasterEffects, DelayTargetFromTimeOrTempoSyncedNoteValue)
         EXPECT_EQ (pallastra::delaySyncIndex (c.ms), c.index) << c.ms;
 }
 
+TEST (MasterEffects, EverySyncedDelayTimeEchoesAfterItsNoteValue)
+{
+    // At 120 bpm a whole note is 2 s, 96000 samples at 48 kHz; each DELAY_TIME range of the
+    // synced delay picks one note value, shortest first.
+    const struct
+    {
+        int index;
+        const char* note;
+        double wholeNotes;
+    } cases[] = {
+        { 0, "1/128", 1.0 / 128.0 }, { 1, "1/64", 1.0 / 64.0 },         { 2, "1/32", 1.0 / 32.0 },
+        { 3, "1/16", 1.0 / 16.0 },   { 4, "dotted 1/16", 1.5 / 16.0 }, { 5, "1/8", 1.0 / 8.0 },
+        { 6, "dotted 1/8", 1.5 / 8.0 }, { 7, "1/4", 1.0 / 4.0 },       { 8, "dotted 1/4", 1.5 / 4.0 },
+        { 9, "1/2", 1.0 / 2.0 },     { 10, "dotted 1/2", 1.5 / 2.0 },  { 11, "1/1", 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A DELAY_TIME in the middle of the range that selects this index.
+        const auto ms = static_cast<float> (std::round (1.0 + (c.index + 0.5) * 1999.0 / 11.99));
+        ASSERT_EQ (pallastra::delaySyncIndex (ms), c.index) << c.note;
+
+        StandaloneMasterSection fx;
+        auto s = delayOnly (0.0f, 1.0f);
+        s.delayTime = ms;
+        s.delayTempoSync = true;
+        const auto target = fx.delayTarget (s, 120.0);
+        const auto expected = c.wholeNotes * 96000.0;
+        EXPECT_NEAR (target, expected, 1.0e-3 * expected) << c.note;
+
+        fx.section().snapDelay (target);
+        const auto length = static_cast<int> (expected) + 2400;
+        const auto response = delayImpulseResponse (fx, s, target, length);
+        // Wow and flutter move the read position by up to half a percent.
+        EXPECT_NEAR (peakIndex (response, 1, length), expected, 0.006 * expected + 2.0) << c.note;
+    }
+}
+
+TEST (MasterEffects, TheDropoutCurveIsTheSquareOfTheModulatorsHalfRange)
+{
+    // With DROPOUT_AMT 1 the recirculating signal is scaled by 1 - ((m3 + 1) / 2)^2: whole at
+    // m3 = -1, gone at +1, and between them on a parabola, not a line. A quiet impulse keeps
+    // the saturation linear, so the second repeat scales with that gain.
+    const auto secondRepeat = [] (float dropout, float m3) {
+        StandaloneMasterSection fx;
+        fx.tapeModulators[3].previousRandom = fx.tapeModulators[3].nextRandom = m3;
+        fx.section().snapDelay (4800.0f);
+        auto s = delayOnly (0.9f, 1.0f);
+        s.dropoutAmount = dropout;
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (1, 480);
+        for (int done = 0; done < 12000; done += 480)
+        {
+            buffer.clear();
+            if (done == 0)
+                buffer.setSample (0, 0, 1.0e-3f);
+            fx.updateParameters (s);
+            fx.section().processTapeDelay (buffer, s, 4800.0f);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
+        }
+        return std::sqrt (energy (out, 9300, 9900));
+    };
+
+    for (const float m3 : { -1.0f, -0.5f, 0.0f, 0.5f, 0.8f, 1.0f })
+    {
+        const auto half = (m3 + 1.0f) / 2.0f;
+        const auto expected = 1.0f - half * half;
+        const auto measured = secondRepeat (1.0f, m3) / secondRepeat (0.0f, m3);
+        EXPECT_NEAR (measured, expected, 2.0e-3f) << "m3 " << m3;
+
+        // Half the amount, half the cut.
+        EXPECT_NEAR (secondRepeat (0.5f, m3) / secondRepeat (0.0f, m3), 1.0f - 0.5f * half * half, 2.0e-3f) << "m3 " << m3;
+    }
+}
+
 TEST (MasterEffects, SaturationMatchesTanhAcrossTheWholeRange)
 {
     float worst = 0.0f;

@@ -1,5 +1,8 @@
 #include "helpers/ProcessorFixture.h"
 
+#include <limits>
+#include <map>
+
 using pallastra::Param;
 
 namespace
@@ -53,10 +56,72 @@ TEST_F (ParametersTest, KindsAndRangesHoldTheirLimits)
     }
 
     EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("VOICE_COUNT")), nullptr);
-    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor->apvts.getParameter ("MONO")), nullptr);
+    EXPECT_NE (dynamic_cast<pallastra::SwitchParameter*> (processor->apvts.getParameter ("MONO")), nullptr);
     EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (processor->apvts.getParameter ("HARMONIC_MODE")), nullptr);
     auto* voiceCount = processor->apvts.getParameter ("VOICE_COUNT");
     EXPECT_EQ (voiceCount->getText (voiceCount->getDefaultValue(), 100), "8 Voices");
+}
+
+TEST_F (ParametersTest, OnOffParametersHoldZeroOrOneAfterAnyWriteAndTellTheHost)
+{
+    struct HostReads : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override { last[index] = newValue; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> last;
+    } host;
+    processor->addListener (&host);
+
+    const struct
+    {
+        float written, held;
+    } writes[] = { { 0.31f, 0.0f }, { 0.79f, 1.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f },
+                   { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+
+    for (const auto p : { Param::mono, Param::monoLegato, Param::animLoop, Param::delayTempoSync, Param::arpOn })
+    {
+        const auto index = static_cast<int> (p);
+        auto& parameter = processor->params.parameter (p);
+        ASSERT_EQ (pallastra::spec (p).kind, pallastra::ParamKind::Bool);
+        EXPECT_EQ (parameter.getNumSteps(), 2);
+        EXPECT_TRUE (parameter.isDiscrete());
+        EXPECT_TRUE (parameter.isBoolean());
+        EXPECT_EQ (parameter.getDefaultValue(), pallastra::spec (p).defaultValue);
+        EXPECT_EQ (parameter.getText (0.0f, 100), "Off");
+        EXPECT_EQ (parameter.getText (1.0f, 100), "On");
+        EXPECT_EQ (parameter.getValueForText ("on"), 1.0f);
+        EXPECT_EQ (parameter.getValueForText ("0"), 0.0f);
+
+        for (const auto& w : writes)
+        {
+            host.last.erase (index);
+            parameter.setValueNotifyingHost (w.written);
+            EXPECT_EQ (parameter.getValue(), w.held) << parameter.getName (100) << " after " << w.written;
+            EXPECT_EQ (processor->params.raw (p), w.held) << parameter.getName (100) << " after " << w.written;
+
+            // The host heard the value it wrote; the timer tells it the one held, once.
+            processor->timerCallback();
+            const auto snapped = ! (w.written == w.held);
+            ASSERT_EQ (host.last.count (index), 1u);
+            EXPECT_EQ (host.last[index], snapped ? w.held : w.written) << parameter.getName (100) << " after " << w.written;
+            host.last.erase (index);
+            processor->timerCallback();
+            EXPECT_EQ (host.last.count (index), 0u);
+        }
+
+        // A state round trip reads back what the parameter held.
+        parameter.setValueNotifyingHost (0.79f);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        HalvornAudioProcessor restored;
+        restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (restored.params.parameter (p).getValue(), 1.0f) << parameter.getName (100);
+        parameter.setValueNotifyingHost (0.31f);
+        processor->getStateInformation (state);
+        restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (restored.params.parameter (p).getValue(), 0.0f) << parameter.getName (100);
+    }
+    processor->removeListener (&host);
 }
 
 TEST_F (ParametersTest, PresetKeysAreLowerCamelCaseOfTheIdentifierAndDropoutHasNone)

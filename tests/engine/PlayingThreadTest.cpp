@@ -69,6 +69,75 @@ TEST_F (PlayingThread, TheMessageThreadRebuildsClearsAndUndoesWhileBlocksRun)
     EXPECT_GE (numVoices(), 1);
 }
 
+// The audio thread parks the base waveform on each voice change and counts its second down,
+// the timer sets it back, and the host saves and restores states all the while: every save
+// holds the waveform of the sound, never the park's 0.
+TEST_F (PlayingThread, SavesDuringParksAndRestoresAlwaysHoldTheWaveform)
+{
+    processor->removeListener (&hostLog);
+    set (Param::baseWaveform, 2.0f);
+
+    const auto stateWith = [] (int voiceCount) {
+        HalvornAudioProcessor source;
+        source.params.setAndNotify (Param::baseWaveform, 2.0f);
+        source.params.setAndNotify (Param::voiceCount, static_cast<float> (voiceCount));
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        return block;
+    };
+    const juce::MemoryBlock states[] = { stateWith (0), stateWith (3), stateWith (5) };
+
+    constexpr int blocks = 3000;
+    std::atomic<int> done { 0 };
+    std::atomic<bool> clean { true };
+    std::thread audio ([&] { pallastra::test::runAudioThread (*processor, blocks, done, clean); });
+
+    std::atomic<int> saves { 0 }, wrongSaves { 0 };
+    std::thread host ([&] {
+        juce::Random random (3);
+        while (done.load() < blocks)
+        {
+            juce::MemoryBlock saved;
+            processor->getStateInformation (saved);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+            const auto* parameters = xml != nullptr ? xml->getChildByName ("PARAMETERS") : nullptr;
+            const auto* waveform = parameters != nullptr ? parameters->getChildByAttribute ("id", "BASE_WAVEFORM") : nullptr;
+            if (waveform == nullptr || waveform->getDoubleAttribute ("value") != 2.0)
+                ++wrongSaves;
+            ++saves;
+
+            if (random.nextInt (8) == 0)
+            {
+                const auto& state = states[random.nextInt (3)];
+                processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (150));
+        }
+    });
+
+    juce::Random random (12);
+    while (done.load() < blocks)
+    {
+        set (Param::voiceCount, static_cast<float> (random.nextInt (8)));
+        processor->setNonRealtime (random.nextBool());
+        pallastra::test::fakeMilliseconds() += 300;
+        processor->timerCallback();
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+    audio.join();
+    host.join();
+
+    EXPECT_TRUE (clean.load());
+    EXPECT_GT (saves.load(), 10);
+    EXPECT_EQ (wrongSaves.load(), 0);
+
+    // Once the last park is over, the parameter holds the waveform again.
+    processor->setNonRealtime (false);
+    pallastra::test::fakeMilliseconds() += 2000;
+    processor->timerCallback();
+    EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+}
+
 // Both halves of a learn arrive at once, round after round: exactly one side completes each.
 TEST (MidiLearnThread, ExactlyOneSideCompletesEachMapping)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BlockParameters.h"
 #include "engine/PartialGains.h"
 #include "engine/SimpleSynthVoice.h"
 
@@ -49,8 +50,8 @@ inline void pushSettings (SimpleSynthVoice& voice, const VoiceSettings& s, doubl
     voice.octaveShift = s.octaveShift;
     voice.animMode = s.animMode;
     voice.animLoop = s.animLoop;
-    voice.glideCoefficient = s.glissando > 0.001f ? std::exp (-1.0f / (rate * s.glissando)) : 0.0f;
-    voice.fixedPitchCoefficient = std::exp (-1.0f / (rate * 0.01f));
+    voice.glideCoefficient = pallastra::glideCoefficientFor (s.glissando, rate);
+    voice.fixedPitchCoefficient = pallastra::fixedPitchCoefficientFor (rate);
     if (voice.harmonicMode != s.harmonicMode)
     {
         voice.harmonicMode = s.harmonicMode;
@@ -66,7 +67,7 @@ inline void pushSettings (SimpleSynthVoice& voice, const VoiceSettings& s, doubl
     voice.filterResonance = s.filterResonance;
     voice.filterEnvAmount = s.filterEnvAmount;
     voice.filterVelSensitivity = s.filterVelSensitivity;
-    voice.partialDecayCoefficient = std::exp (-1.0f / rate / (0.99f * s.partialDecay + 0.01f));
+    voice.partialDecayCoefficient = pallastra::partialDecayCoefficientFor (s.partialDecay, rate);
     voice.analogness = s.analogness;
     voice.noiseLevel = s.noise * 0.25f;
     voice.noiseSpectrogramLevel = s.noiseSpectrogram;

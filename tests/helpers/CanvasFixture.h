@@ -2,25 +2,24 @@
 
 #include "EditorFixture.h"
 
+#include "editor/CanvasGeometry.h"
 #include "editor/SpectrogramComponent.h"
 
 namespace pallastra::test
 {
-// The editor open at its design size, so the canvas is 512 x 361, with mouse events made up
-// for the canvas and handed to it directly, as the framework would deliver them.
+// The editor open at its design size, so the canvas is 512 x 361 (until a test resizes the
+// window), with mouse events made up for the canvas and handed to it directly, as the framework
+// would deliver them.
 class CanvasFixture : public EditorFixture
 {
 protected:
     SpectrogramComponent& canvas() { return *editor->spectrogramComponent; }
 
-    // The canvas pixel whose normalised position maps to the cell (frame, row).
+    // The point of the canvas where the picture draws cell (frame, row): the middle of its
+    // column and row band, bent like the whole screen.
     juce::Point<float> pixelOf (int frame, int row)
     {
-        const auto w = static_cast<float> (canvas().getWidth());
-        const auto h = static_cast<float> (canvas().getHeight());
-        const auto nx = (static_cast<float> (frame) + 0.5f) / 127.0f;
-        const auto ny = (static_cast<float> (row) + 0.5f) / 31.0f;
-        return { 6.0f + std::min (nx, 1.0f) * (w - 12.0f), (1.0f - std::min (ny, 1.0f)) * h };
+        return pallastra::canvas::cellCentre (frame, row, canvas().getWidth(), canvas().getHeight());
     }
 
     juce::MouseEvent eventAt (juce::Point<float> position, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

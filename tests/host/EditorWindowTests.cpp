@@ -3,11 +3,14 @@
 #include "VirtualDisplay.h"
 #include "XInput.h"
 
+#include "editor/CanvasGeometry.h"
 #include "editor/EditorLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <malloc.h>
 #include <optional>
 
@@ -184,8 +187,9 @@ TEST_F (HostedEditor, AStrokeWithThePointerReachesTheGridAndIsDrawnOnTheCanvas)
     const auto before = grab();
     ASSERT_EQ (before.size(), static_cast<size_t> (canvas.getWidth() * canvas.getHeight()));
 
-    // Across the middle of the canvas from its left edge, as a user drags the mouse.
-    const auto y = canvas.getCentreY();
+    // Across the middle of the canvas from its left edge, as a user drags the mouse, along the
+    // middle of row 15 as the picture draws it.
+    const auto y = canvas.getY() + juce::roundToInt (pallastra::canvas::rowCentreY (15, static_cast<float> (canvas.getHeight())));
     screen.moveTo (canvas.getX() + 1, y);
     runMessageLoopFor (50);
     screen.press();
@@ -206,6 +210,7 @@ TEST_F (HostedEditor, AStrokeWithThePointerReachesTheGridAndIsDrawnOnTheCanvas)
     for (int frame = 0; frame < 128; ++frame)
         painted += cells[static_cast<size_t> (frame * 32 + 15)] > 0.0f ? 1 : 0;
     EXPECT_GT (painted, 80) << "frames painted on row 15";
+    EXPECT_EQ (std::count_if (cells.begin(), cells.end(), [] (float v) { return v > 0.0f; }), painted) << "and on no other row";
 
     // ...and the renderer draws its ridge, a little below the middle.
     const auto after = grab();
@@ -213,6 +218,81 @@ TEST_F (HostedEditor, AStrokeWithThePointerReachesTheGridAndIsDrawnOnTheCanvas)
     const auto band = juce::Rectangle<int> (60, canvas.getHeight() / 2 - 10, canvas.getWidth() - 120, 30);
     EXPECT_GT (brightenedPixels (before, after, canvas.getWidth(), band, 0.2f), 300);
     EXPECT_LT (brightenedPixels (before, after, canvas.getWidth(), band.withY (20), 0.2f), 50) << "and nothing far from it";
+}
+
+TEST_F (HostedEditor, APressAndAShortMoveOfThePointerPaintTheCellDrawnUnderIt)
+{
+    pallastra::host::XInput screen;
+    if (! screen.isOpen())
+        GTEST_SKIP() << "the display has no test extension for pointer input";
+
+    HostWindow host (*plugin);
+    ASSERT_NE (host.editor, nullptr);
+
+    // At the design size and at half of it, cells from the top row to the bottom one, at the
+    // edges and in the middle; the second size takes other columns, so every cell is new.
+    struct Size
+    {
+        int width, height;
+        std::array<int, 3> frames;
+    };
+    const Size sizes[] = { { 1126, 633, { 0, 64, 127 } }, { 563, 316, { 2, 63, 125 } } };
+    std::set<int> expected;
+    for (const auto& size : sizes)
+    {
+        host.editor->setSize (size.width, size.height);
+        host.frame.setSize (size.width, size.height);
+        runMessageLoopFor (300);
+        ASSERT_EQ (host.editor->getWidth(), size.width);
+
+        const auto scale = static_cast<float> (size.width) / 1126.0f;
+        const auto canvas = pallastra::layout::scaled (pallastra::layout::canvas, scale);
+        const auto origin = host.frame.getScreenPosition() + canvas.getPosition();
+        int offTheCanvas = 0;
+        for (const auto frame : size.frames)
+            for (const auto row : { 31, 28, 24, 19, 16, 12, 7, 3, 0 })
+            {
+                // The pixel nearest the cell's drawn middle, then one pixel towards the canvas's
+                // middle: a press and a move, as the shortest stroke a hand makes. The bend
+                // pushes the middles of the outer columns' top and bottom cells a pixel or two
+                // past the canvas's edge: a press cannot land there.
+                const auto centre = pallastra::canvas::cellCentre (frame, row, canvas.getWidth(), canvas.getHeight());
+                if (! juce::Rectangle<float> (static_cast<float> (canvas.getWidth()), static_cast<float> (canvas.getHeight())).contains (centre))
+                {
+                    ++offTheCanvas;
+                    continue;
+                }
+                const juce::Point<int> at (std::min (juce::roundToInt (centre.x), canvas.getWidth() - 1),
+                                           std::min (juce::roundToInt (centre.y), canvas.getHeight() - 1));
+                const auto inward = at.y < canvas.getHeight() / 2 ? 1 : -1;
+                screen.moveTo (origin.x + at.x, origin.y + at.y);
+                runMessageLoopFor (30);
+                screen.press();
+                runMessageLoopFor (30);
+                screen.moveTo (origin.x + at.x, origin.y + at.y + inward);
+                runMessageLoopFor (30);
+                screen.release();
+                runMessageLoopFor (30);
+                expected.insert (frame * 32 + row);
+            }
+        EXPECT_LE (offTheCanvas, 8) << size.width << " wide: only near the corners";
+        screen.moveTo (5, 5);
+        runMessageLoopFor (200);
+
+        const auto cells = savedPartialGrid (*plugin);
+        ASSERT_EQ (cells.size(), 4096u);
+        std::set<int> painted;
+        for (int i = 0; i < 4096; ++i)
+            if (cells[static_cast<size_t> (i)] > 0.0f)
+                painted.insert (i);
+        const auto describe = [] (const std::set<int>& set) {
+            juce::String text;
+            for (const auto i : set)
+                text << " " << (i / 32) << "," << (i % 32);
+            return text;
+        };
+        EXPECT_EQ (painted, expected) << size.width << " wide; painted:" << describe (painted) << "\nexpected:" << describe (expected);
+    }
 }
 
 TEST_F (HostedEditor, ItsPanelsToolWindowAndHelpWorkInsideAHost)
@@ -332,14 +412,22 @@ TEST_F (HostedEditor, APressOnThePresetDisplayOpensTheMenuAndItsSaveItemTheSaveB
     EXPECT_GT (menu.height, 100) << "the menu holds the factory categories";
     screen.click (menu.x + 20, menu.y + 12);
 
-    // The save box opens in place of the menu; a click elsewhere closes it.
+    // The save box opens in place of the menu, its arrow at the preset display; a click
+    // elsewhere closes it.
     const auto saveBoxOpen = [&] {
         const auto w = newWindow();
         return w.has_value() && w->width >= 350 && w->width < 500 && w->height >= 180 && w->height < 300;
     };
     ASSERT_TRUE (waitFor (saveBoxOpen)) << "no save box";
+    const auto box = *newWindow();
+    const auto boxArea = juce::Rectangle<int> (box.x, box.y, box.width, box.height).expanded (20);
+    const auto displayArea = pallastra::layout::scaled (pallastra::layout::presetDisplay, 1.0f) + origin;
+    EXPECT_TRUE (boxArea.contains (displayArea.getCentre().withY (displayArea.getY()))
+                 || boxArea.contains (displayArea.getCentre().withY (displayArea.getBottom())))
+        << "the box at " << juce::Rectangle<int> (box.x, box.y, box.width, box.height).toString() << " is not at the display "
+        << displayArea.toString();
     runMessageLoopFor (300);
-    screen.click (origin.x + 20, origin.y + 620);
+    screen.click (origin.x + 1060, origin.y + 300);
     EXPECT_TRUE (waitFor ([&] { return ! newWindow().has_value(); })) << "the save box stayed open";
 }
 }  // namespace

@@ -203,6 +203,61 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
     EXPECT_EQ (secondState, firstState);  // what the second instance holds is what the first saved
 }
 
+TEST (HostedBundle, OnOffParametersReadBackTheValueTheyHoldAndKeepItThroughAState)
+{
+    const char* const switches[] = { "Mono", "Mono Legato", "Animation Loop", "Delay Tempo Sync", "Arp On" };
+    const auto named = [] (juce::AudioPluginInstance& plugin, const char* name) -> juce::AudioProcessorParameter* {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    };
+    // Blocks and message-loop turns until every switch reads `expected`, or about five seconds.
+    const auto readsBack = [&] (juce::AudioPluginInstance& plugin, float expected) {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int turn = 0; turn < 250; ++turn)
+        {
+            auto all = true;
+            for (const auto* name : switches)
+                all = all && named (plugin, name)->getValue() == expected;
+            if (all)
+                return true;
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+        return false;
+    };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    for (const auto* name : switches)
+    {
+        auto* p = named (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        EXPECT_EQ (p->getNumSteps(), 2) << name;
+        EXPECT_TRUE (p->isDiscrete()) << name;
+    }
+
+    for (const auto& [written, held] : { std::pair { 0.31f, 0.0f }, std::pair { 0.79f, 1.0f } })
+    {
+        for (const auto* name : switches)
+            named (*plugin, name)->setValueNotifyingHost (written);
+        EXPECT_TRUE (readsBack (*plugin, held)) << "written " << written;
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        auto restored = load();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_TRUE (readsBack (*restored, held)) << "restored after " << written;
+        for (const auto* name : switches)
+            EXPECT_EQ (named (*restored, name)->getValue(), held) << name << " restored after " << written;
+    }
+}
+
 TEST (HostedBundle, CreatesAndDeletesTwentyTimesWithoutGrowing)
 {
     const auto heapInUse = [] { return static_cast<long long> (mallinfo2().uordblks); };

@@ -1,10 +1,13 @@
+#include "helpers/PlayingFixture.h"
 #include "helpers/ProcessorFixture.h"
+#include "helpers/UniqueFolder.h"
 #include "presets/HostState.h"
 
 #include <cmath>
 #include <cstring>
 
 using pallastra::Param;
+using pallastra::test::fakeMilliseconds;
 
 namespace
 {
@@ -13,6 +16,19 @@ struct ChangeCounter : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
 };
+
+// XML text in the framework's binary-XML wrapper, as a state blob.
+juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    const auto utf8 = xmlText.toRawUTF8();
+    const auto length = std::strlen (utf8);
+    out.writeInt (static_cast<int> (length));
+    out.write (utf8, length);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
 
 class HostStateTest : public pallastra::test::ProcessorFixture
 {
@@ -52,18 +68,6 @@ protected:
     static juce::String xmlOf (const juce::MemoryBlock& blob)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, static_cast<int> (blob.getSize()) - 9);
-    }
-
-    static juce::MemoryBlock wrap (const juce::String& xmlText)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        const auto utf8 = xmlText.toRawUTF8();
-        const auto length = std::strlen (utf8);
-        out.writeInt (static_cast<int> (length));
-        out.write (utf8, length);
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     ChangeCounter changes;
@@ -289,6 +293,160 @@ TEST_F (HostStateTest, NonFiniteValuesNeverReachTheSound)
     EXPECT_EQ (restored[1], 0.0f);
     EXPECT_EQ (restored[2], 0.5f);
     EXPECT_EQ (restored[3], 1.5f);
+}
+
+// A base waveform parked at 0 while the voices are rebuilt, seen by saves and restores.
+class HostStateDuringThePark : public pallastra::test::PlayingFixture
+{
+protected:
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        PlayingFixture::TearDown();
+    }
+
+    static juce::MemoryBlock stateOf (HalvornAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    static int restoredWaveform (const juce::MemoryBlock& state)
+    {
+        HalvornAudioProcessor other;
+        other.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        return other.params.rawInt (Param::baseWaveform);
+    }
+
+    double presetWaveform()
+    {
+        const auto file = folder.getChildFile ("saved.json");
+        EXPECT_TRUE (folder.createDirectory());
+        EXPECT_TRUE (processor->savePresetToFile (file, "Saved", "Tests"));
+        return static_cast<double> (juce::JSON::parse (file.loadFileAsString()).getProperty ("baseWaveform", -1.0));
+    }
+
+    static juce::MemoryBlock stateWith (int baseWaveform, int voiceCount)
+    {
+        HalvornAudioProcessor source;
+        source.params.setAndNotify (Param::baseWaveform, static_cast<float> (baseWaveform));
+        source.params.setAndNotify (Param::voiceCount, static_cast<float> (voiceCount));
+        return stateOf (source);
+    }
+
+    enum class ParkedBy
+    {
+        voiceCountChange,
+        openedProject,
+        presetLoad
+    };
+
+    // Parks a base waveform of 2.
+    void park (ParkedBy by)
+    {
+        if (by == ParkedBy::openedProject)
+        {
+            const auto state = stateWith (2, 2);
+            processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            runBlock();
+            return;
+        }
+
+        settle();
+        if (by == ParkedBy::voiceCountChange)
+        {
+            set (Param::baseWaveform, 2.0f);
+            runBlock();
+            set (Param::voiceCount, 3.0f);
+        }
+        else
+        {
+            auto preset = processor->factoryPresets.back();
+            preset.baseWaveform = 2;
+            processor->loadPreset (preset);
+        }
+        runBlock();
+    }
+
+    const juce::File folder = pallastra::test::uniqueTempFolder ("pallastra-park");
+};
+
+TEST_F (HostStateDuringThePark, StateAndPresetSavesStoreTheWaveformThatComesBack)
+{
+    const struct
+    {
+        const char* how;
+        ParkedBy by;
+    } cases[] = { { "a voice-count change", ParkedBy::voiceCountChange },
+                  { "the first block after a project opens", ParkedBy::openedProject },
+                  { "a preset load", ParkedBy::presetLoad } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        processor = std::make_unique<HalvornAudioProcessor>();
+        PlayingFixture::SetUp();
+        park (c.by);
+        ASSERT_EQ (processor->params.rawInt (Param::baseWaveform), 0);  // parked
+        ASSERT_NE (processor->baseWaveformRestoreTime.load(), 0u);
+
+        EXPECT_EQ (restoredWaveform (stateOf (*processor)), 2);
+        EXPECT_EQ (presetWaveform(), 2.0);
+
+        // After the park, the saves store what the parameter holds.
+        fakeMilliseconds() += 1000;
+        processor->timerCallback();
+        ASSERT_EQ (processor->params.rawInt (Param::baseWaveform), 2);
+        set (Param::baseWaveform, 1.0f);
+        EXPECT_EQ (restoredWaveform (stateOf (*processor)), 1);
+        EXPECT_EQ (presetWaveform(), 1.0);
+        PlayingFixture::TearDown();
+    }
+}
+
+TEST_F (HostStateDuringThePark, AStateRestoredDuringTheParkKeepsItsOwnWaveform)
+{
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock state;
+        int afterTheSecond;
+    } cases[] = {
+        { "a state with waveform 3", stateWith (3, 3), 3 },
+        { "a state with no waveform", stateWith (0, 3), 0 },
+        { "a state with waveform 1 and another voice count", stateWith (1, 5), 1 },  // parked again, its own 1
+        { "a state without parameters", wrap ("<KELVIK_STATE/>"), 2 },  // the park goes on
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor = std::make_unique<HalvornAudioProcessor>();
+        PlayingFixture::SetUp();
+        settle();
+        set (Param::baseWaveform, 2.0f);
+        runBlock();
+        set (Param::voiceCount, 3.0f);
+        runBlock();
+        processor->timerCallback();
+        ASSERT_EQ (processor->parkedBaseWaveform.load(), 2);
+
+        processor->setStateInformation (c.state.getData(), static_cast<int> (c.state.getSize()));
+        runBlock();
+        processor->timerCallback();
+        EXPECT_EQ (restoredWaveform (stateOf (*processor)), c.afterTheSecond);
+
+        for (int second = 0; second < 3; ++second)
+        {
+            fakeMilliseconds() += 1000;
+            processor->timerCallback();
+            runBlock();
+        }
+        EXPECT_EQ (processor->params.rawInt (Param::baseWaveform), c.afterTheSecond);
+        EXPECT_EQ (voice (0)->baseWaveform, c.afterTheSecond);
+        PlayingFixture::TearDown();
+    }
 }
 
 TEST (XmlGuard, CountsOnlyRealElementsAndRefusesInstructionsInsideThem)

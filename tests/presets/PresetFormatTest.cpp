@@ -524,6 +524,8 @@ TEST (OutsideText, MalformedUtf8BecomesReplacementCharacters)
     EXPECT_EQ (text ("\xc3\xbc\xe6\x97\xa5\xf0\x9f\x8e\xb9"), juce::String::fromUTF8 ("\xc3\xbc\xe6\x97\xa5\xf0\x9f\x8e\xb9"));
     EXPECT_EQ (text ("\xef\xbb\xbf{}"), "{}");                      // byte-order mark skipped
     EXPECT_EQ (text (std::string ("ab\0cd", 5)), "ab");             // a zero byte ends the text
+    EXPECT_EQ (text (std::string ("a\xffz\0c", 5)), "a" + replacement + "z");  // after a bad byte too
+    EXPECT_EQ (text ("\xef\xbb\xbf"), "");
     EXPECT_EQ (text ("a\xf0\x89"), "a" + replacement + replacement);  // a sequence cut short at the end
     EXPECT_EQ (text ("\xe9t\xe9"), replacement + "t" + replacement);  // Latin-1
     EXPECT_EQ (text ("\xc0\xaf"), replacement + replacement);       // overlong

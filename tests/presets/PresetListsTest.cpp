@@ -13,7 +13,7 @@ juce::String presetText (const juce::String& name, const juce::String& category 
     return "{\"name\": \"" + name + "\", \"category\": \"" + category + "\", \"attack\": 0.5}";
 }
 
-juce::StringArray namesOf (const std::vector<SynthPreset>& presets)
+juce::StringArray namesOf (const pallastra::SharedPresetList& presets)
 {
     juce::StringArray names;
     for (const auto& p : presets)

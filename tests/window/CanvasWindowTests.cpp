@@ -1,5 +1,7 @@
 #include "EditorOnScreen.h"
 
+#include "editor/CanvasGeometry.h"
+
 #include "helpers/AudioFixtures.h"
 #include "helpers/ImageFixtures.h"
 
@@ -56,23 +58,44 @@ protected:
 
 TEST_F (CanvasOnScreen, AStrokeThroughTheWindowPaintsWhereThePointerWent)
 {
-    // Canvas pixel x = 6 + frame / 127 * 500; row 16 sits in the middle.
+    // Through the middles of three cells of row 15, as the picture draws them.
+    const auto centre = [this] (int frame) {
+        return pallastra::canvas::cellCentre (frame, 15, canvas().getWidth(), canvas().getHeight()).roundToInt();
+    };
     const auto depth = processor->spectrogramBuffer.undoStack.size();
-    stroke ({ { 6 + 500 * 20 / 127 + 1, 180 }, { 6 + 500 * 30 / 127 + 1, 180 }, { 6 + 500 * 40 / 127 + 1, 180 } });
+    stroke ({ centre (20), centre (30), centre (40) });
 
-    EXPECT_EQ (partialCell (20, 15), 1.0f);
-    EXPECT_EQ (partialCell (30, 15), 1.0f);
-    EXPECT_EQ (partialCell (40, 15), 1.0f);
-    EXPECT_EQ (partialCell (60, 15), 0.0f);
+    for (int frame = 0; frame < pallastra::numFrames; ++frame)
+        EXPECT_EQ (partialCell (frame, 15), frame >= 20 && frame <= 40 ? 1.0f : 0.0f) << frame;
+    EXPECT_EQ (partialCell (30, 14), 0.0f);
+    EXPECT_EQ (partialCell (30, 16), 0.0f);
     EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), depth + 1);
     EXPECT_FALSE (canvas().isDrawing);
 }
 
-TEST_F (CanvasOnScreen, ARightClickOpensTheMenuAndPaintsNothing)
+TEST_F (CanvasOnScreen, ARightClickOpensTheMenuAtThePointerAndPaintsNothing)
 {
     const auto depth = processor->spectrogramBuffer.undoStack.size();
-    stroke ({ { 200, 180 }, { 260, 180 } }, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+    for (const auto& at : { juce::Point<int> (200, 180), { 40, 300 }, { 470, 30 } })
+    {
+        stroke ({ at, at + juce::Point<int> (60, 0) }, juce::ModifierKeys::rightButtonModifier);
+
+        // The menu's window, the topmost one that is not the editor, hangs from the click.
+        const auto click = canvas().localPointToGlobal (at);
+        juce::Component* menu = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0 && menu == nullptr;)
+            if (auto* c = desktop.getComponent (i); c != editor && c->isVisible())
+                menu = c;
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        const auto area = menu->getScreenBounds();
+        EXPECT_NEAR (area.getX(), click.x, 2) << at.toString();
+        EXPECT_NEAR (area.getY(), click.y, 2) << at.toString();
+        EXPECT_GT (area.getHeight(), 100);
+
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu opened";
+        runFor (30);
+    }
     EXPECT_EQ (processor->spectrogramBuffer.undoStack.size(), depth);
     EXPECT_EQ (partialCell (49, 15), 0.0f);
     EXPECT_FALSE (canvas().isDrawing);

@@ -83,7 +83,7 @@ protected:
     juce::CallOutBox* openSaveBoxFromTheMenu()
     {
         // A click on the preset display opens the menu under it; its first item saves.
-        click (*editor, pallastra::layout::scaled (pallastra::layout::presetDisplay, 1.0f).getCentre());
+        click (*editor, editor->presetDisplayBounds.getCentre());
         runFor (100);
         auto* menu = menuWindow (editor);
         EXPECT_NE (menu, nullptr) << "no menu opened";
@@ -127,6 +127,33 @@ TEST_F (PresetMenuOnScreen, TheMenuOpensFromTheDisplayAndItsSaveItemSavesThrough
     EXPECT_TRUE (pumpMessagesUntil ([] { return onDesktop<juce::CallOutBox>() == nullptr; }, 3000)) << "the box stayed open";
     EXPECT_TRUE (folder.getChildFile ("Window Save.json").existsAsFile());
     EXPECT_EQ (editor->presetDisplayText, "Window Save");
+}
+
+TEST_F (PresetMenuOnScreen, TheSaveBoxPointsAtThePresetDisplayAtEitherSize)
+{
+    for (const auto& [width, height] : { std::pair { 1126, 633 }, { 563, 316 } })
+    {
+        editor->setSize (width, height);
+        runFor (100);
+        ASSERT_EQ (editor->presetDisplayBounds, pallastra::layout::scaled (pallastra::layout::presetDisplay, width / 1126.0f));
+
+        // The box sits beside the display, its arrow's tip at the middle of one of its edges.
+        auto* box = openSaveBoxFromTheMenu();
+        ASSERT_NE (box, nullptr);
+        const auto display = editor->localAreaToGlobal (editor->presetDisplayBounds);
+        const auto reach = box->getScreenBounds().expanded (box->getBorderSize());
+        const auto centre = display.getCentre();
+        const juce::Point<int> edgeMiddles[] = { centre.withY (display.getY()), centre.withY (display.getBottom()),
+                                                 centre.withX (display.getX()), centre.withX (display.getRight()) };
+        EXPECT_TRUE (std::any_of (std::begin (edgeMiddles), std::end (edgeMiddles), [&] (auto p) { return reach.contains (p); }))
+            << width << " wide: the box at " << box->getScreenBounds().toString() << ", the display at " << display.toString();
+        ASSERT_NE (dialogIn (box), nullptr);
+        EXPECT_FALSE (dialogIn (box)->getScreenBounds().intersects (display))
+            << "and does not cover it: " << dialogIn (box)->getScreenBounds().toString();
+
+        box->dismiss();
+        EXPECT_TRUE (pumpMessagesUntil ([] { return onDesktop<juce::CallOutBox>() == nullptr; }, 3000));
+    }
 }
 
 TEST_F (PresetMenuOnScreen, ASaveBoxLeftOpenAfterTheWindowClosedSavesNothing)
