@@ -24,6 +24,14 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcep
 }
 }  // namespace
 
+int maximumDelaySamplesAt (double sampleRate) noexcept
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return shortestDelayLineSamples;
+    const auto atRate = std::ceil (longestDelaySeconds * sampleRate);
+    return atRate > shortestDelayLineSamples ? static_cast<int> (atRate) : shortestDelayLineSamples;
+}
+
 int delaySyncIndex (float delayTimeMs) noexcept
 {
     const auto scaled = (static_cast<double> (delayTimeMs) - 1.0) * 11.99 / 1999.0;
@@ -84,6 +92,7 @@ void MasterSection::prepare (const juce::dsp::ProcessSpec& spec)
     // channels, and a buffer wider than the prepared bus can then never index past them.
     auto stereo = spec;
     stereo.numChannels = 2;
+    tapeDelay.setMaximumDelayInSamples (maximumDelaySamplesAt (spec.sampleRate));
     tapeDelay.prepare (stereo);
     setLineDelay (0.5f * static_cast<float> (spec.sampleRate));
     delayFeedbackFilter.prepare (stereo);

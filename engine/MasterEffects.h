@@ -16,7 +16,11 @@ namespace pallastra
 using TapeDelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 using DelayFeedbackFilter = juce::dsp::StateVariableTPTFilter<float>;
 
-inline constexpr int maximumDelaySamples = 96000;
+// The longest delay: 96000 samples, and at rates above 48 kHz 2 s, so that every delay time
+// keeps its length at every rate. The line is sized to it when prepared.
+inline constexpr int shortestDelayLineSamples = 96000;
+inline constexpr double longestDelaySeconds = 2.0;
+int maximumDelaySamplesAt (double sampleRate) noexcept;
 
 // Beats (quarter notes) of the tempo-synced delay by index, shortest (1/128) to longest (1/1).
 inline constexpr std::array<double, 12> delaySyncBeats { 0.03125, 0.0625, 0.125, 0.25, 0.375, 0.5,
@@ -81,7 +85,8 @@ struct MasterSection
     std::array<LFO*, 4> tapeModulators;
     float& previousMasterGain;
 
-    // Reverb, delay line (at 0.5 s) and filter at the new rate; remembered outputs cleared.
+    // Reverb, delay line (sized for the rate, delay 0.5 s) and filter at the new rate;
+    // remembered outputs cleared. Allocates: never on the audio thread.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Sends the reverb parameters and the feedback cutoff only when they changed.

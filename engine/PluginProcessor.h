@@ -259,7 +259,7 @@ public:
     std::atomic<double> lastBlockTempo { pallastra::defaultTempo };
 
     juce::dsp::Reverb reverb;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { 96000 };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { pallastra::shortestDelayLineSamples };
     juce::dsp::StateVariableTPTFilter<float> delayFeedbackFilter;
     std::array<float, 2> lastDelayOutput {};
     float smoothedDelaySamples = 0.0f;

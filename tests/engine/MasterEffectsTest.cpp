@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using pallastra::MasterSettings;
@@ -215,6 +217,19 @@ TEST (MasterEffects, DropoutCutsTheRecirculationAsItsModulatorNearsOne)
     }
 }
 
+TEST (MasterEffects, TheLongestDelayIsNinetySixThousandSamplesOrTwoSecondsAtTheRate)
+{
+    const struct
+    {
+        double rate;
+        int samples;
+    } cases[] = { { 8000.0, 96000 },   { 44100.0, 96000 },  { 48000.0, 96000 },         { 48000.5, 96001 },
+                  { 88200.0, 176400 }, { 96000.0, 192000 }, { 192000.0, 384000 },       { 0.0, 96000 },
+                  { nan, 96000 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (pallastra::maximumDelaySamplesAt (c.rate), c.samples) << c.rate;
+}
+
 TEST (MasterEffects, DelayTimeGlidesUpFromZeroAndIsLimitedByTheLine)
 {
     StandaloneMasterSection fx;
@@ -353,6 +368,70 @@ TEST (MasterEffects, ReverbAndFeedbackFilterAreSentOnlyWhenTheirValuesChange)
     EXPECT_NEAR (fx.delayFeedbackFilter.getCutoffFrequency(), 2500.0f, 0.01f);
 }
 
+// FNV-1a over the bits of every output sample of a long master-section run at one rate: the
+// delay free and synced (one synced value beyond the line), gliding between times, with
+// feedback, dropout and reverb, fed bursts of noise with short gaps so that no tail falls quiet.
+uint64_t masterSectionFingerprint (double rate)
+{
+    StandaloneMasterSection fx (rate, 256, 2);
+    struct Stage
+    {
+        float delayTime;
+        bool sync;
+        double tempo;
+        float feedback, mix, dropout, reverbMix;
+    };
+    const Stage stages[] = {
+        { 2000.0f, false, 120.0, 0.7f, 0.5f, 0.3f, 0.3f },
+        { 2000.0f, true, 60.0, 0.8f, 0.6f, 0.0f, 0.2f },   // four beats at 60 bpm: held to the line
+        { 300.0f, false, 120.0, 0.95f, 0.4f, 0.8f, 0.5f },
+        { 1200.0f, true, 97.0, 0.5f, 1.0f, 0.5f, 0.0f },
+    };
+
+    uint64_t hash = 14695981039346656037ull;
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto blocksPerStage = static_cast<int> (3.0 * rate / 256.0);
+    int sample = 0;
+    for (const auto& stage : stages)
+    {
+        MasterSettings s;
+        s.delayTime = stage.delayTime;
+        s.delayTempoSync = stage.sync;
+        s.delayFeedback = stage.feedback;
+        s.delayMix = stage.mix;
+        s.dropoutAmount = stage.dropout;
+        s.reverbMix = stage.reverbMix;
+        for (int block = 0; block < blocksPerStage; ++block)
+        {
+            for (int i = 0; i < 256; ++i, ++sample)
+            {
+                const auto sounding = (sample / static_cast<int> (0.05 * rate)) % 5 < 2;  // 100 ms on, 150 ms off
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, sounding ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f);
+            }
+            fx.updateParameters (s);
+            fx.section().process (buffer, s, fx.delayTarget (s, stage.tempo));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    uint32_t bits;
+                    const auto value = buffer.getSample (ch, i);
+                    std::memcpy (&bits, &value, sizeof bits);
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+        }
+    }
+    return hash;
+}
+
+TEST (MasterEffects, RendersAt44100And48000AreThoseOfTheNinetySixThousandSampleLine)
+{
+    // Fingerprints of the section as it was with a line of 96000 samples at every rate.
+    EXPECT_EQ (masterSectionFingerprint (44100.0), 0x247ec19fc29d322eull);
+    EXPECT_EQ (masterSectionFingerprint (48000.0), 0x61fca39582725816ull);
+}
+
 class MasterEffectsProcessorTest : public pallastra::test::ProcessorFixture
 {
 protected:
@@ -411,6 +490,59 @@ TEST_F (MasterEffectsProcessorTest, ResetEffectStateClearsEveryTailAndRestartsTh
         EXPECT_EQ (modulator->phase, 0.0f);
 
     EXPECT_EQ (runBlocks (s, 4, false), 0.0f);
+}
+
+TEST_F (MasterEffectsProcessorTest, TwoSecondsFreeGiveATwoSecondEchoAtHighRates)
+{
+    for (const auto rate : { 96000.0, 192000.0 })
+    {
+        prepare (rate, 512);
+        processor->snapDelayTime (2000.0f, false);
+        auto s = delayOnly (0.0f, 1.0f);
+        s.delayTime = 2000.0f;
+
+        // An impulse, then the delay's wet output alone (no reverb) for 2.1 s.
+        std::vector<float> response;
+        juce::AudioBuffer<float> buffer (2, 512);
+        while (response.size() < static_cast<size_t> (2.1 * rate))
+        {
+            buffer.clear();
+            if (response.empty())
+                buffer.setSample (0, 0, 1.0f);
+            processor->updateMasterEffectParameters (s);
+            processor->processMasterSection (buffer, s);
+            response.insert (response.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+
+        const auto twoSeconds = static_cast<int> (2.0 * rate);
+        EXPECT_EQ (processor->tapeDelay.getMaximumDelayInSamples(), twoSeconds) << rate;
+        EXPECT_EQ (energy (response, 1, twoSeconds * 98 / 100), 0.0f) << rate;  // nothing before (the old limit gave 1 s or 0.5 s)
+        EXPECT_NEAR (peakIndex (response, 1, static_cast<int> (response.size())), twoSeconds, twoSeconds / 100) << rate;  // wow and flutter move it
+        EXPECT_GT (energy (response, twoSeconds * 98 / 100, static_cast<int> (response.size())), 0.4f) << rate;
+    }
+}
+
+TEST_F (MasterEffectsProcessorTest, ANewSampleRateResizesTheLineAndLimitsEveryDelayToIt)
+{
+    const struct
+    {
+        double rate;
+        int longest;
+    } rates[] = { { 48000.0, 96000 }, { 192000.0, 384000 }, { 44100.0, 96000 }, { 96000.0, 192000 }, { 48000.0, 96000 } };
+
+    for (const auto& r : rates)
+    {
+        prepare (r.rate, 512);
+        EXPECT_EQ (processor->tapeDelay.getMaximumDelayInSamples(), r.longest) << r.rate;
+        EXPECT_FLOAT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (0.5 * r.rate));
+
+        // Synced: four beats at 60 bpm is 4 s, held to the line; free 2000 ms fits it whole.
+        processor->lastBlockTempo = 60.0;
+        processor->snapDelayTime (2000.0f, true);
+        EXPECT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (r.longest)) << r.rate;
+        processor->snapDelayTime (2000.0f, false);
+        EXPECT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (juce::jmin (r.longest, static_cast<int> (2.0 * r.rate)))) << r.rate;
+    }
 }
 
 TEST_F (MasterEffectsProcessorTest, ANewSampleRateResendsTheFeedbackCutoff)

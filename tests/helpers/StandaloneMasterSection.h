@@ -47,7 +47,7 @@ struct StandaloneMasterSection
 
     double sampleRate = 48000.0;
     juce::dsp::Reverb reverb;
-    TapeDelayLine tapeDelay { maximumDelaySamples };
+    TapeDelayLine tapeDelay { shortestDelayLineSamples };
     DelayFeedbackFilter delayFeedbackFilter;
     std::array<float, 2> lastDelayOutput {};
     float smoothedDelaySamples = 0.0f;
