@@ -18,8 +18,90 @@ float LFO::nextRandomValue() noexcept
     return static_cast<float> (static_cast<int32_t> (randomState)) * (1.0f / 2147483648.0f);
 }
 
+float LFO::advance (int samples) noexcept
+{
+    const auto run = pallastra::runPhase (phase, static_cast<float> (frequency / sampleRate), samples - 1);
+    phase = run.phase;
+    if (wave == randomGlide)
+    {
+        for (int i = 0; i < run.wraps; ++i)
+        {
+            previousRandom = nextRandom;
+            nextRandom = nextRandomValue();
+        }
+    }
+    return process();
+}
+
 namespace pallastra
 {
+PhaseRun runPhase (float phase, float step, int count) noexcept
+{
+    PhaseRun run { phase, 0 };
+    const auto single = [&run, step] {
+        run.phase += step;
+        if (run.phase >= 1.0f)
+        {
+            run.phase -= 1.0f;
+            ++run.wraps;
+        }
+    };
+
+    // Outside the usual ranges the steps are taken one by one.
+    if (! (step > 0.0f && step < 0.5f && phase >= 0.0f && phase < 1.0f))
+    {
+        for (int i = 0; i < count; ++i)
+            single();
+        return run;
+    }
+
+    while (count > 0)
+    {
+        // Just after a wrap the binades are narrower than a step.
+        if (run.phase < step)
+        {
+            single();
+            --count;
+            continue;
+        }
+
+        // The phase is a multiple of `ulp` in [top / 2, top); while p + step stays below top,
+        // p + step rounds to p + `advance` whatever p is, unless step / ulp ends in exactly one
+        // half (a tie, which rounds by the phase's last bit).
+        int exponent = 0;
+        std::frexp (run.phase, &exponent);
+        const auto top = std::ldexp (1.0, exponent);
+        const auto ulp = std::ldexp (1.0, exponent - 24);
+        const auto units = static_cast<double> (step) / ulp;
+        const auto whole = std::floor (units);
+        if (units - whole == 0.5)
+        {
+            single();
+            --count;
+            continue;
+        }
+        const auto advance = (units - whole < 0.5 ? whole : whole + 1.0) * ulp;
+        if (advance == 0.0)
+            return run;  // every further step rounds back to the same phase
+
+        // Steps 1..n stay inside when p + (n - 1) advance + step < top and p + n advance < top;
+        // the sums are exact in double, so the estimate is checked without rounding.
+        const double p = run.phase;
+        auto n = static_cast<int> (juce::jmin (static_cast<double> (count), std::floor ((top - step - p) / advance) + 1.0));
+        while (n > 0 && (p + (n - 1) * advance + step >= top || p + n * advance >= top))
+            --n;
+        if (n <= 0)
+        {
+            single();
+            --count;
+            continue;
+        }
+        run.phase = static_cast<float> (p + n * advance);
+        count -= n;
+    }
+    return run;
+}
+
 UserLfoSettings readUserLfoSettings (const ParameterRefs& params) noexcept
 {
     return { params.rawInt (Param::lfoWave), params.raw (Param::lfoSpeed), params.rawInt (Param::lfoTempoSync) };
@@ -59,10 +141,7 @@ float userLfoBlockValue (LFO& lfo, const UserLfoSettings& settings, const HostPo
     }
 
     lfo.frequency = settings.speedHz;
-    float f = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        f = lfo.process();
-    return f;
+    return numSamples > 0 ? lfo.advance (numSamples) : 0.0f;
 }
 
 LfoModulation lfoModulation (float f, const ParameterRefs& params) noexcept

@@ -37,12 +37,27 @@ struct LFO
     // One sample step; returns the new output. Inline: the delay steps four of these per sample.
     inline float process() noexcept;
 
+    // Exactly what `samples` calls of process() leave behind (phase, random draws, output),
+    // without computing the outputs before the last; returns the last. At least one sample.
+    float advance (int samples) noexcept;
+
     // Uniform in [-1, 1): the generator state read as a signed 32-bit number.
     float nextRandomValue() noexcept;
 };
 
 namespace pallastra
 {
+// Where `count` repetitions of { phase += step; if (phase >= 1) phase -= 1; } in single
+// precision leave the phase, and how many of them wrapped, bit for bit. Inside one binade every
+// step adds the same rounded amount, so whole stretches are taken at once: a few operations per
+// binade crossed instead of one per step.
+struct PhaseRun
+{
+    float phase;
+    int wraps;
+};
+PhaseRun runPhase (float phase, float step, int count) noexcept;
+
 // Beats per user-LFO cycle by LFO_TEMPO_SYNC; index 0 is free running.
 inline constexpr std::array<double, 7> lfoSyncBeats { 0.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
 
