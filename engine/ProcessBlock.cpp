@@ -86,8 +86,8 @@ void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     synth.renderNextBlock (buffer, processedMidi, 0, numSamples);
 
     p.master.masterGainDb = params.raw (Param::masterGain);
-    processMasterSection (buffer, p.master);
-    pallastra::silenceIfNotFinite (buffer);
+    if (! processMasterSection (buffer, p.master))
+        pallastra::silenceIfNotFinite (buffer);
 }
 
 // Into or out of the single-trigger mode every note ends and the arpeggiator starts afresh;

@@ -432,6 +432,226 @@ TEST (MasterEffects, RendersAt44100And48000AreThoseOfTheNinetySixThousandSampleL
     EXPECT_EQ (masterSectionFingerprint (48000.0), 0x61fca39582725816ull);
 }
 
+// Two sections fed alike, one ending its tails as given and one leaving them ringing.
+struct TailComparison
+{
+    explicit TailComparison (pallastra::TailEnding ending)
+    {
+        ended.tails.ending = ending;
+        ringing.tails.ending = pallastra::TailEnding::ringForEver;
+    }
+
+    // One block of each: noise at `level` (0: silence). Answers whether the ended one skipped.
+    bool run (const MasterSettings& s, float level)
+    {
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = level * (random.nextFloat() * 2.0f - 1.0f);
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x);
+            }
+        ended.updateParameters (s);
+        ringing.updateParameters (s);
+        const auto skipped = ended.section().process (a, s, ended.delayTarget (s));
+        ringing.section().process (b, s, ringing.delayTarget (s));
+        for (int i = 0; i < blockSize; ++i, ++sample)
+        {
+            left.push_back (a.getSample (0, i));
+            right.push_back (a.getSample (1, i));
+            ringingLeft.push_back (b.getSample (0, i));
+            ringingRight.push_back (b.getSample (1, i));
+        }
+        return skipped;
+    }
+
+    void runFor (double seconds, const MasterSettings& s, float level)
+    {
+        for (int b = 0; b < static_cast<int> (seconds * 48000.0 / blockSize); ++b)
+            run (s, level);
+    }
+
+    // The first sample after which the ended output is exactly 0 to the end, and the first
+    // at which it differs from the ringing one.
+    size_t silentFrom() const
+    {
+        auto from = left.size();
+        while (from > 0 && left[from - 1] == 0.0f && right[from - 1] == 0.0f)
+            --from;
+        return from;
+    }
+    size_t firstDifference() const
+    {
+        size_t i = 0;
+        while (i < left.size() && left[i] == ringingLeft[i] && right[i] == ringingRight[i])
+            ++i;
+        return i;
+    }
+    float ringingPeak (size_t from, size_t to) const
+    {
+        float peak = 0.0f;
+        for (auto i = from; i < std::min (to, left.size()); ++i)
+            peak = std::max ({ peak, std::abs (ringingLeft[i]), std::abs (ringingRight[i]) });
+        return peak;
+    }
+
+    static constexpr int blockSize = 480;
+    StandaloneMasterSection ended { 48000.0, blockSize, 2 }, ringing { 48000.0, blockSize, 2 };
+    juce::Random random { 17 };
+    std::vector<float> left, right, ringingLeft, ringingRight;
+    size_t sample = 0;
+};
+
+TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay)
+{
+    const auto dB = [] (float gain) { return 20.0f * std::log10 (gain); };
+    const struct
+    {
+        float size, time, mix;
+        bool quietRule;  // else cleared by the room's decay time
+    } cases[] = {
+        { 0.5f, 0.3f, 0.3f, true },   // its floor lies near -120 dBFS
+        { 1.0f, 0.0f, 1.0f, false },  // the largest room at full mix: its floor lies above -96 dBFS
+        { 0.5f, 0.3f, 0.0f, false },  // unheard: what it holds is kept while it could still decay
+    };
+
+    for (const auto& c : cases)
+    {
+        TailComparison fx (pallastra::TailEnding::clearOnly);
+        auto s = delayOnly (0.0f, 0.0f);
+        s.reverbSize = c.size;
+        s.reverbTime = c.time;
+        s.reverbMix = c.mix;
+        fx.runFor (0.5, s, 0.5f);
+        const auto inputEnd = fx.sample;
+        const auto decaySamples = std::ceil (pallastra::reverbDecaySeconds (c.size, pallastra::tailDecayDecibels) * 48000.0);
+        size_t clearedBy = 0;  // the end of the block that cleared it
+        while (fx.sample < inputEnd + static_cast<size_t> (decaySamples) + 48000)
+        {
+            fx.run (s, 0.0f);
+            if (clearedBy == 0 && fx.ended.tails.reverbSilent)
+                clearedBy = fx.sample;
+        }
+        ASSERT_GT (clearedBy, 0u) << c.size << " " << c.mix;
+
+        // Up to the clear the same sample for sample, from there exact zeros.
+        const auto cleared = c.mix > 0.0f ? fx.firstDifference() : clearedBy;
+        if (c.mix > 0.0f)
+        {
+            EXPECT_EQ (fx.silentFrom(), cleared) << c.size << " " << c.mix;
+            EXPECT_LE (cleared, clearedBy);
+            EXPECT_GT (cleared + TailComparison::blockSize, clearedBy);
+        }
+        if (c.quietRule)
+        {
+            EXPECT_LT (static_cast<double> (cleared - inputEnd), decaySamples) << c.size << " " << c.mix;
+            EXPECT_LT (dB (fx.ringingPeak (cleared - 9600, fx.left.size())), -96.0f);
+        }
+        else
+        {
+            // The clear follows the sample at which the silence reached the room's decay time.
+            const auto lastKept = inputEnd + static_cast<size_t> (decaySamples) - 1;
+            EXPECT_LT (lastKept, clearedBy) << c.size << " " << c.mix;
+            EXPECT_GE (lastKept + TailComparison::blockSize, clearedBy) << c.size << " " << c.mix;
+            if (c.mix > 0.0f)
+                EXPECT_EQ (cleared, lastKept + 1);
+        }
+        if (c.mix == 1.0f)
+            EXPECT_GT (dB (fx.ringingPeak (cleared - 48000, cleared)), -96.0f) << "the floor this rule ends";
+    }
+
+    // Unheard, the tail stays what it was: turning the reverb up brings it back unchanged.
+    TailComparison fx (pallastra::TailEnding::clearOnly);
+    auto s = delayOnly (0.0f, 0.0f);
+    s.reverbMix = 0.0f;
+    fx.runFor (0.5, s, 0.5f);
+    fx.runFor (1.0, s, 0.0f);
+    s.reverbMix = 0.5f;
+    const auto raised = fx.sample;
+    fx.runFor (0.5, s, 0.0f);
+    EXPECT_EQ (fx.firstDifference(), fx.left.size());
+    EXPECT_GT (dB (fx.ringingPeak (raised, fx.left.size())), -60.0f);
+}
+
+TEST (MasterEffects, SkippedSilenceLeavesTheSectionAsProcessedSilenceDoes)
+{
+    // The delay's recirculation ends on its own level once its line holds nothing audible; the
+    // glide, the tape modulators, the random draws and the reverb's smoothing move on while
+    // blocks of silence are skipped, and what follows is the same bit for bit.
+    pallastra::test::StandaloneMasterSection skipping (48000.0, 480, 2), working (48000.0, 480, 2);
+    working.tails.ending = pallastra::TailEnding::clearOnly;
+    auto s = delayOnly (0.5f, 0.5f);
+    s.delayTime = 300.0f;
+    s.dropoutAmount = 0.7f;
+    s.reverbMix = 0.3f;
+    s.masterGainDb = -6.0f;
+
+    juce::Random random (23);
+    int skipped = 0, block = 0;
+    const auto run = [&] (double seconds, float level) {
+        for (int b = 0; b < static_cast<int> (seconds * 100.0); ++b, ++block)
+        {
+            juce::AudioBuffer<float> a (2, 480), w (2, 480);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                {
+                    const auto x = level * (random.nextFloat() - 0.5f);
+                    a.setSample (ch, i, x);
+                    w.setSample (ch, i, x);
+                }
+            skipping.updateParameters (s);
+            working.updateParameters (s);
+            skipped += skipping.section().process (a, s, skipping.delayTarget (s)) ? 1 : 0;
+            EXPECT_FALSE (working.section().process (w, s, working.delayTarget (s)));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                    ASSERT_EQ (a.getSample (ch, i), w.getSample (ch, i)) << "block " << block << " sample " << i;
+        }
+    };
+
+    run (0.5, 1.0f);
+    run (15.0, 0.0f);  // the tails end
+    EXPECT_TRUE (skipping.tails.delaySilent && skipping.tails.reverbSilent);
+    const auto skippedWhileSilent = skipped;
+    EXPECT_GT (skippedWhileSilent, 300);
+
+    s.delayTime = 900.0f;  // glides while nothing sounds
+    s.reverbSize = 0.8f;   // the reverb's smoothing runs
+    s.masterGainDb = 3.0f;
+    run (2.0, 0.0f);
+    run (0.5, 1.0f);
+    run (1.0, 0.0f);
+
+    EXPECT_EQ (skipping.smoothedDelaySamples, working.smoothedDelaySamples);
+    EXPECT_EQ (skipping.tapeDelay.getDelay(), working.tapeDelay.getDelay());
+    EXPECT_EQ (skipping.previousMasterGain, working.previousMasterGain);
+    for (size_t m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ (skipping.tapeModulators[m].phase, working.tapeModulators[m].phase) << m;
+        EXPECT_EQ (skipping.tapeModulators[m].output, working.tapeModulators[m].output) << m;
+        EXPECT_EQ (skipping.tapeModulators[m].randomState, working.tapeModulators[m].randomState) << m;
+    }
+}
+
+TEST (MasterEffects, TheDelayKeepsWhatItsLineHoldsUntilItIsQuiet)
+{
+    // A repeat two seconds later, with the mix at 0 meanwhile and no input: it is still there
+    // when the mix comes up, the same as a delay that is never cleared.
+    TailComparison fx (pallastra::TailEnding::clearAndSkip);
+    auto s = delayOnly (0.0f, 0.0f);
+    s.delayTime = 2000.0f;
+    fx.ended.section().snapDelay (fx.ended.delayTarget (s));
+    fx.ringing.section().snapDelay (fx.ringing.delayTarget (s));
+    fx.runFor (0.1, s, 0.5f);
+    fx.runFor (1.5, s, 0.0f);
+    s.delayMix = 1.0f;
+    const auto raised = fx.sample;
+    fx.runFor (1.0, s, 0.0f);
+    EXPECT_EQ (fx.firstDifference(), fx.left.size());
+    EXPECT_GT (fx.ringingPeak (raised, fx.left.size()), 0.1f);
+}
+
 class MasterEffectsProcessorTest : public pallastra::test::ProcessorFixture
 {
 protected:

@@ -1,0 +1,149 @@
+#include "engine/voice/VoiceKernels.h"
+#include "helpers/PlayingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+using pallastra::Param;
+
+namespace
+{
+// A factory sound played as a host plays it: a chord held, released, and its tails rendered.
+// The voices use the portable kernels and seeded random draws, so a render is the same on
+// every machine.
+class TailSilence : public pallastra::test::PlayingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayingFixture::SetUp();
+        pallastra::voice::chooseKernels (&pallastra::voice::portableKernels());
+        settle();
+    }
+
+    void TearDown() override
+    {
+        pallastra::voice::chooseKernels (nullptr);
+        PlayingFixture::TearDown();
+    }
+
+    // A new instance, as the host makes one, playing the factory sound with tails ending so.
+    void start (const juce::String& presetName, pallastra::TailEnding ending)
+    {
+        PlayingFixture::TearDown();
+        processor = std::make_unique<HalvornAudioProcessor>();
+        SetUp();
+        processor->tailState.ending = ending;
+        load (presetName);
+    }
+
+    void load (const juce::String& presetName)
+    {
+        for (const auto& preset : processor->factoryPresets)
+            if (preset.name == presetName)
+            {
+                processor->loadPreset (preset);
+                for (int i = 0; i < numVoices(); ++i)
+                    voice (i)->random.setSeed (1000 + i);
+                return;
+            }
+        FAIL() << "no factory preset " << presetName;
+    }
+
+    struct Render
+    {
+        std::vector<float> left, right;
+
+        // The left channel's first `seconds`, then the right's, bit for bit.
+        uint64_t fingerprint (double seconds) const
+        {
+            const auto n = std::min (left.size(), static_cast<size_t> (seconds * sampleRate / blockSize) * blockSize);
+            uint64_t hash = 14695981039346656037ull;
+            for (const auto* channel : { &left, &right })
+                for (size_t i = 0; i < n; ++i)
+                {
+                    uint32_t bits;
+                    std::memcpy (&bits, &(*channel)[i], sizeof bits);
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+            return hash;
+        }
+
+        // The first sample after which both channels stay exactly 0 to the end.
+        size_t silentFrom() const
+        {
+            auto from = left.size();
+            while (from > 0 && left[from - 1] == 0.0f && right[from - 1] == 0.0f)
+                --from;
+            return from;
+        }
+    };
+
+    // The chord held for `heldSeconds`, then released.
+    Render render (double heldSeconds, double totalSeconds)
+    {
+        const auto heldBlocks = static_cast<int> (heldSeconds * sampleRate / blockSize);
+        const auto blocks = static_cast<int> (totalSeconds * sampleRate / blockSize);
+        Render r;
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<std::pair<juce::MidiMessage, int>> events;
+            for (const auto note : { 60, 64, 67 })
+                if (b == 0)
+                    events.push_back ({ on (note), 0 });
+                else if (b == heldBlocks)
+                    events.push_back ({ off (note), 0 });
+            runBlock (events);
+            r.left.insert (r.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            r.right.insert (r.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+        }
+        return r;
+    }
+};
+
+// Renders as the plug-in made them before its tails were ended, with the same seeds.
+TEST_F (TailSilence, TailsEndInExactZerosAndAreUntouchedAboveMinusNinetyDecibels)
+{
+    const struct
+    {
+        const char* preset;
+        double goldenSeconds;
+        uint64_t golden;
+        double silentWithin;  // seconds after the release
+    } cases[] = {
+        { "Echo Keys", 14.0, 0xfc4ceb1ae71d3cb2ull, 12.0 },     // reverb and a tape echo
+        { "Full Drawbars", 12.0, 0x2f4f8eee16589366ull, 2.5 },  // an organ with reverb
+    };
+
+    constexpr double held = 0.5, total = 24.0;
+    for (const auto& c : cases)
+    {
+        start (c.preset, pallastra::TailEnding::ringForEver);
+        const auto reference = render (held, total);
+        EXPECT_EQ (reference.fingerprint (c.goldenSeconds), c.golden) << c.preset;
+
+        start (c.preset, pallastra::TailEnding::clearAndSkip);
+        const auto ended = render (held, total);
+
+        const auto silentFrom = ended.silentFrom();
+        std::printf ("%s: exact silence %.3f s after the release\n", c.preset, static_cast<double> (silentFrom) / sampleRate - held);
+        EXPECT_LT (static_cast<double> (silentFrom) / sampleRate, held + c.silentWithin) << c.preset;
+        EXPECT_GT (reference.silentFrom(), ended.left.size() - 10) << c.preset << ": the reference rings for ever";
+
+        // Sample for sample the same up to where the tail was cleared, and from there the
+        // reference never rises above -90 dBFS.
+        size_t firstDifference = 0;
+        while (firstDifference < ended.left.size() && ended.left[firstDifference] == reference.left[firstDifference]
+               && ended.right[firstDifference] == reference.right[firstDifference])
+            ++firstDifference;
+        ASSERT_LT (firstDifference, ended.left.size()) << c.preset;
+        float loudestAfter = 0.0f;
+        for (auto i = firstDifference; i < ended.left.size(); ++i)
+            loudestAfter = std::max ({ loudestAfter, std::abs (reference.left[i]), std::abs (reference.right[i]) });
+        EXPECT_LT (loudestAfter, std::pow (10.0f, -90.0f / 20.0f)) << c.preset;
+        EXPECT_GT (static_cast<double> (firstDifference) / sampleRate, held + 1.0) << c.preset;
+    }
+}
+}  // namespace
