@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 using pallastra::numFrames;
@@ -62,6 +63,46 @@ double wrapPhase (double phase) noexcept
 {
     phase -= twoPi * std::floor (phase * (1.0 / twoPi));
     return phase >= twoPi ? phase - twoPi : (phase < 0.0 ? phase + twoPi : phase);
+}
+
+// phases[k] = wrapPhase (phases[k] + multipliers[k] x step) for the partials marked, two at a
+// time: the same operations in the same order (no fused multiply-add), so the same bits.
+void advanceMarkedPhases (double* phases, const float* multipliers, const bool* marked, double step) noexcept
+{
+    const auto twoPiPair = _mm_set1_pd (twoPi), perTurn = _mm_set1_pd (1.0 / twoPi), steps = _mm_set1_pd (step);
+    const auto one = _mm_set1_pd (1.0), zero = _mm_setzero_pd(), intRange = _mm_set1_pd (2147483648.0);
+    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto choose = [] (__m128d mask, __m128d ifSet, __m128d otherwise) {
+        return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
+    };
+
+    for (int k = 0; k < numPartials; k += 2)
+    {
+        if (! marked[k] && ! marked[k + 1])
+            continue;
+        const auto pair = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (multipliers + k));
+        auto x = _mm_add_pd (_mm_loadu_pd (phases + k), _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (pair)), steps));
+        const auto turns = _mm_mul_pd (x, perTurn);
+        if (_mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (turns, magnitude), intRange)) != 3)
+        {
+            // Beyond the whole numbers the conversion takes (or not a number): one by one.
+            for (int j = k; j < k + 2; ++j)
+                if (marked[j])
+                    phases[j] = wrapPhase (phases[j] + multipliers[j] * step);
+            continue;
+        }
+        auto whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (turns));
+        whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, turns), one));  // truncation to floor
+        x = _mm_sub_pd (x, _mm_mul_pd (twoPiPair, whole));
+        x = choose (_mm_cmpge_pd (x, twoPiPair), _mm_sub_pd (x, twoPiPair), choose (_mm_cmplt_pd (x, zero), _mm_add_pd (x, twoPiPair), x));
+
+        if (marked[k] && marked[k + 1])
+            _mm_storeu_pd (phases + k, x);
+        else if (marked[k])
+            _mm_storel_pd (phases + k, x);
+        else
+            _mm_storeh_pd (phases + k + 1, x);
+    }
 }
 
 double baseWaveformValue (int waveform, double phase) noexcept
@@ -200,8 +241,11 @@ public:
 
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
     {
-        beginBlock();
-        if (isIdle())
+        const auto idle = isIdle();
+        beginBlock (idle);
+        if (! idle)
+            voice.restingIdle.valid = false;
+        if (idle)
             renderIdle (numSamples);
         else
             for (int done = 0; done < numSamples; done += chunkLength)
@@ -214,7 +258,7 @@ public:
 private:
     //==============================================================================
     // Once per call: what stays constant for the whole call.
-    void beginBlock()
+    void beginBlock (bool idle)
     {
         const auto copy = static_cast<size_t> (voice.takeLatestCopy());
         spectrum = &voice.spectrumCopies[copy];
@@ -263,8 +307,12 @@ private:
             cache.valid = true;
         }
 
-        // Level factors of the partial-level LFO, and manual gains, for this block.
-        if (voice.lfoPartialLevels > 0.001f)
+        // Level factors of the partial-level LFO (not for an idle voice: its note starts them
+        // afresh), and manual gains, for this block.
+        if (idle)
+        {
+        }
+        else if (voice.lfoPartialLevels > 0.001f)
         {
             alignas (32) float angles[numPartials];
             for (int k = 0; k < numPartials; ++k)
@@ -277,8 +325,9 @@ private:
         {
             std::fill (std::begin (lfoTargets), std::end (lfoTargets), 1.0f);
         }
-        for (int k = 0; k < numPartials; ++k)
-            lfoSteps[k] = lfoTargets[k] * 0.005f;
+        if (! idle)
+            for (int k = 0; k < numPartials; ++k)
+                lfoSteps[k] = lfoTargets[k] * 0.005f;
 
         gainsActive = voice.useManualGains && voice.manualGains != nullptr;
         if (gainsActive)
@@ -1816,6 +1865,8 @@ private:
         const auto fastSamplesOfCall = std::clamp (256 - v.samplesSinceNoteOn, 0, length);
 
         advanceIdleInStep (length);
+        if (fastSamplesOfCall == 0 && stillAtRest())
+            return;
 
         // Levels towards their targets, at the fast attack's pace first if the note just began.
         const double decay = v.partialDecayCoefficient;
@@ -1825,6 +1876,8 @@ private:
             cached = LevelPace::of (decay, 0.02f, length);
         const auto ordinary = fastSamplesOfCall == 0 ? cached : LevelPace::of (decay, 0.02f, length - fastSamplesOfCall);
         const auto& noiseOrdinary = cached;
+        const auto levelsBefore = v.partialLevels;
+        const auto noiseBefore = v.noiseLevels;
         for (int k = 0; k < numPartials; ++k)
         {
             const auto kk = static_cast<size_t> (k);
@@ -1839,6 +1892,27 @@ private:
 
         const auto angle = v.smoothedPan * juce::MathConstants<float>::halfPi;
         v.panGains = { std::cos (angle), std::sin (angle) };
+
+        // Levels that stood still stand still again under the same targets: a level at where
+        // it settles stays there, and one at 0 with nothing to rise to stays at 0, over any
+        // number of samples.
+        auto& rest = v.restingIdle;
+        rest.decay = v.partialDecayCoefficient;
+        rest.pan = v.smoothedPan;
+        std::copy (partialTargets, partialTargets + numPartials, rest.partialTargets.begin());
+        std::copy (noiseTargets, noiseTargets + numPartials, rest.noiseTargets.begin());
+        rest.partialLevels = v.partialLevels;
+        rest.noiseLevels = v.noiseLevels;
+        rest.valid = fastSamplesOfCall == 0 && sameCells (levelsBefore, v.partialLevels) && sameCells (noiseBefore, v.noiseLevels);
+    }
+
+    bool stillAtRest() const noexcept
+    {
+        const auto& v = voice;
+        const auto& rest = v.restingIdle;
+        return rest.valid && rest.decay == v.partialDecayCoefficient && rest.pan == v.smoothedPan
+               && sameCells (rest.partialTargets, partialTargets) && sameCells (rest.noiseTargets, noiseTargets)
+               && sameCells (rest.partialLevels, v.partialLevels.data()) && sameCells (rest.noiseLevels, v.noiseLevels.data());
     }
 
     // Drift and noise in step, phases by the drifted note frequencies, pitch and controls in
@@ -1866,7 +1940,6 @@ private:
                 sum = frequency * driftSums[samples];
                 lowestFrequency = frequency * lowestDrift;
                 highestFrequency = frequency * highestDrift;
-                std::fill (s.frequency, s.frequency + samples, frequency);
             }
             else
             {
@@ -1881,24 +1954,22 @@ private:
                 }
             }
             sortPartials (partialTargets);
+            if (steady && lanes.crossing > 0)
+                std::fill (s.frequency, s.frequency + samples, pitch.at (0));
 
+            // The phases only: the partial-level LFO's factors start afresh with the next note.
             const auto phaseStep = sum * radiansPerHertz;
+            bool advancing[numPartials] {};
             for (int i = 0; i < lanes.sounding; ++i)
-            {
-                const auto k = static_cast<size_t> (lanes.lane[i]);
-                v.partialPhases[k] = wrapPhase (v.partialPhases[k] + table.multipliers[k] * phaseStep);
-                v.partialLfoLevels[k] = lfoTargets[k] + (v.partialLfoLevels[k] - lfoTargets[k]) * lfoDecayTable[static_cast<size_t> (samples - 1)];
-            }
+                advancing[lanes.lane[i]] = true;
+            advanceMarkedPhases (v.partialPhases.data(), table.multipliers.data(), advancing, phaseStep);
             for (int i = lanes.crossingBegin(); i < lanes.crossingBegin() + lanes.crossing; ++i)
             {
                 const auto k = static_cast<size_t> (lanes.lane[i]);
                 const double multiplier = table.multipliers[k];
                 for (int n = 0; n < samples; ++n)
                     if (multiplier * s.frequency[n] * drift[n] < halfRate)
-                    {
-                        v.partialLfoLevels[k] = v.partialLfoLevels[k] * 0.995f + lfoSteps[k];
                         v.partialPhases[k] += multiplier * (s.frequency[n] * radiansPerHertz) * drift[n];
-                    }
                 v.partialPhases[k] = wrapPhase (v.partialPhases[k]);
             }
             if (v.baseWaveform >= 1)
@@ -1948,7 +2019,8 @@ private:
             pitch.base = v.targetFrequency;
             pitch.gap = v.currentFrequency - v.targetFrequency;
             pitch.coefficient = v.glideCoefficient > 0.0f ? v.glideCoefficient : 0.0;
-            v.currentFrequency = v.targetFrequency + pitch.gap * std::pow (pitch.coefficient, length);
+            if (pitch.gap != 0.0)
+                v.currentFrequency = v.targetFrequency + pitch.gap * std::pow (pitch.coefficient, length);
         }
         return pitch;
     }

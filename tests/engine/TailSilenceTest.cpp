@@ -71,6 +71,14 @@ protected:
             return hash;
         }
 
+        float peak (size_t from, size_t to) const
+        {
+            float loudest = 0.0f;
+            for (auto i = from; i < std::min (to, left.size()); ++i)
+                loudest = std::max ({ loudest, std::abs (left[i]), std::abs (right[i]) });
+            return loudest;
+        }
+
         // The first sample after which both channels stay exactly 0 to the end.
         size_t silentFrom() const
         {
@@ -81,19 +89,21 @@ protected:
         }
     };
 
-    // The chord held for `heldSeconds`, then released.
-    Render render (double heldSeconds, double totalSeconds)
+    // The chord held for `heldSeconds`, then released; with `againAt`, played once more from
+    // there for as long.
+    Render render (double heldSeconds, double totalSeconds, double againAt = -1.0)
     {
-        const auto heldBlocks = static_cast<int> (heldSeconds * sampleRate / blockSize);
-        const auto blocks = static_cast<int> (totalSeconds * sampleRate / blockSize);
+        const auto blockAt = [] (double seconds) { return seconds < 0.0 ? -1 : static_cast<int> (seconds * sampleRate / blockSize); };
+        const auto heldBlocks = blockAt (heldSeconds), blocks = blockAt (totalSeconds);
+        const auto againBlock = blockAt (againAt);
         Render r;
         for (int b = 0; b < blocks; ++b)
         {
             std::vector<std::pair<juce::MidiMessage, int>> events;
             for (const auto note : { 60, 64, 67 })
-                if (b == 0)
+                if (b == 0 || b == againBlock)
                     events.push_back ({ on (note), 0 });
-                else if (b == heldBlocks)
+                else if (b == heldBlocks || (againBlock >= 0 && b == againBlock + heldBlocks))
                     events.push_back ({ off (note), 0 });
             runBlock (events);
             r.left.insert (r.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
@@ -146,4 +156,29 @@ TEST_F (TailSilence, TailsEndInExactZerosAndAreUntouchedAboveMinusNinetyDecibels
         EXPECT_GT (static_cast<double> (firstDifference) / sampleRate, held + 1.0) << c.preset;
     }
 }
+
+// A note after its tails have ended, as the plug-in made it before silence was skipped: the
+// idle voices carry their phases, levels and generators through the silence as before, and the
+// skipped blocks of the master section leave it where processed silence leaves it.
+TEST_F (TailSilence, ANoteAfterTheSilenceSoundsAsWithoutSkipping)
+{
+    constexpr double held = 0.5, again = 14.0, total = 15.5;
+    start ("Echo Keys", pallastra::TailEnding::clearOnly);
+    const auto working = render (held, total, again);
+    EXPECT_EQ (working.fingerprint (total), 0x219d22de8457abd5ull);
+
+    start ("Echo Keys", pallastra::TailEnding::clearAndSkip);
+    const auto skipping = render (held, total, again);
+    EXPECT_EQ (skipping.left, working.left);
+    EXPECT_EQ (skipping.right, working.right);
+
+    // It was silent, and skipped, for seconds before the note.
+    const auto againSample = static_cast<size_t> (again * sampleRate / blockSize) * blockSize;
+    size_t silentFrom = againSample;
+    while (silentFrom > 0 && skipping.left[silentFrom - 1] == 0.0f && skipping.right[silentFrom - 1] == 0.0f)
+        --silentFrom;
+    EXPECT_GT (againSample - silentFrom, static_cast<size_t> (2.0 * sampleRate));
+    EXPECT_GT (skipping.peak (againSample, againSample + 24000), 0.05f);
+}
+
 }  // namespace
