@@ -2,6 +2,7 @@
 
 #include "HostPosition.h"
 #include "Parameters.h"
+#include "PhaseRun.h"
 
 #include <array>
 #include <cmath>
@@ -47,17 +48,6 @@ struct LFO
 
 namespace pallastra
 {
-// Where `count` repetitions of { phase += step; if (phase >= 1) phase -= 1; } in single
-// precision leave the phase, and how many of them wrapped, bit for bit. Inside one binade every
-// step adds the same rounded amount, so whole stretches are taken at once: a few operations per
-// binade crossed instead of one per step.
-struct PhaseRun
-{
-    float phase;
-    int wraps;
-};
-PhaseRun runPhase (float phase, float step, int count) noexcept;
-
 // Beats per user-LFO cycle by LFO_TEMPO_SYNC; index 0 is free running.
 inline constexpr std::array<double, 7> lfoSyncBeats { 0.0, 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
 

@@ -190,7 +190,7 @@ void HalvornAudioProcessor::pushIntoVoices (const BlockParameters& p, const pall
 
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
-        auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i));
+        auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.voiceInBlock (i));
         if (voice == nullptr)
             continue;
 
@@ -281,7 +281,7 @@ void HalvornAudioProcessor::advanceAnimation (int numSamples, const BlockParamet
 {
     auto anyActive = false;
     for (int i = 0; i < synth.getNumVoices() && ! anyActive; ++i)
-        if (auto* voice = synth.getVoice (i))
+        if (auto* voice = synth.voiceInBlock (i))
             anyActive = voice->isVoiceActive();
     if (! anyActive)
         return;

@@ -16,6 +16,7 @@
 // (envelope idle, no fade or crossfade running, filter rung out) advances its state in closed
 // form instead (renderIdle).
 
+#include "PhaseRun.h"
 #include "SimpleSynthVoice.h"
 #include "voice/LevelPaths.h"
 #include "voice/SharedSignals.h"
@@ -58,6 +59,39 @@ const std::array<float, chunkLength> lfoDecayTable = [] {
 
 uint32_t nextLcg (uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 float lcgValue (uint32_t state) noexcept { return static_cast<float> (static_cast<int32_t> (state)) * (1.0f / 2147483648.0f); }
+
+// The generator's next `count` values into `out`; returns its state after them. Four draws in
+// flight at once (each four steps on from the one before it), so the multiplications overlap.
+uint32_t runWhiteNoise (uint32_t state, float* out, int count) noexcept
+{
+    constexpr uint32_t a = 1664525u, c = 1013904223u;
+    constexpr uint32_t a4 = a * a * a * a, c4 = ((a * a + 1u) * (a + 1u)) * c;  // four steps at once
+    int n = 0;
+    if (count >= 4)
+    {
+        uint32_t lanes[4];
+        lanes[0] = nextLcg (state);
+        for (int i = 1; i < 4; ++i)
+            lanes[i] = nextLcg (lanes[i - 1]);
+        for (;; n += 4)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[n + i] = lcgValue (lanes[i]);
+            state = lanes[3];
+            if (n + 8 > count)
+                break;
+            for (auto& lane : lanes)
+                lane = lane * a4 + c4;
+        }
+        n += 4;
+    }
+    for (; n < count; ++n)
+    {
+        state = nextLcg (state);
+        out[n] = lcgValue (state);
+    }
+    return state;
+}
 
 double wrapPhase (double phase) noexcept
 {
@@ -238,6 +272,14 @@ public:
 
     BlockRenderer (const BlockRenderer&) = delete;
     BlockRenderer& operator= (const BlockRenderer&) = delete;
+
+    // A voice with nothing to hear: no envelope, no fade, no crossfade, its filter rung out.
+    static bool isIdle (const SimpleSynthVoice& v) noexcept
+    {
+        const auto& filter = v.voiceFilter;
+        return ! v.ampEnvelope.isActive() && ! v.killing && v.crossfadeRemaining == 0
+               && std::abs (filter.s1) < silentState && std::abs (filter.s2) < silentState;
+    }
 
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
     {
@@ -658,27 +700,26 @@ private:
                 return;
             }
 
-        auto slow = v.driftPhases[0], fast = v.driftPhases[1];
+        // Each phase steps by its own amount and loses 2 pi once past it; the fast one draws a
+        // new random value as it does.
+        constexpr pallastra::PhaseWrap driftWrap { twoPiF, false };
+        const auto slow = pallastra::runPhase (v.driftPhases[0], slowDriftStep, length, driftWrap, s.slowPhase);
+        const auto fast = pallastra::runPhase (v.driftPhases[1], fastDriftStep, length, driftWrap, nullptr, s.driftChanges);
         auto driftState = v.driftRandomState;
         auto driftRandom = v.driftRandom;
-        driftChanges = 0;
-        for (int n = 0; n < length; ++n)
+        driftChanges = fast.wraps;
+        for (int change = 0, n = 0; change <= driftChanges; ++change)
         {
-            slow += slowDriftStep;
-            if (slow > twoPiF)
-                slow -= twoPiF;
-            fast += fastDriftStep;
-            if (fast > twoPiF)
+            const auto until = change < driftChanges ? s.driftChanges[change] : length;
+            std::fill (s.driftRandom + n, s.driftRandom + until, driftRandom);
+            if (change < driftChanges)
             {
-                fast -= twoPiF;
                 driftState = nextLcg (driftState);
                 driftRandom = lcgValue (driftState);
-                s.driftChanges[driftChanges++] = n;
             }
-            s.slowPhase[n] = slow;
-            s.driftRandom[n] = driftRandom;
+            n = until;
         }
-        v.driftPhases = { slow, fast };
+        v.driftPhases = { slow.phase, fast.phase };
         v.driftRandomState = driftState;
         v.driftRandom = driftRandom;
 
@@ -705,8 +746,8 @@ private:
         {
             auto& slot = v.shared->nextDriftSlot();
             slot.start = key;
-            slot.slowPhaseAfter = slow;
-            slot.fastPhaseAfter = fast;
+            slot.slowPhaseAfter = slow.phase;
+            slot.fastPhaseAfter = fast.phase;
             slot.randomValueAfter = driftRandom;
             slot.randomStateAfter = driftState;
             slot.changes = driftChanges;
@@ -743,12 +784,7 @@ private:
                 return;
             }
 
-        auto noiseState = v.noiseRandomState;
-        for (int n = 0; n < length; ++n)
-        {
-            noiseState = nextLcg (noiseState);
-            s.white[n] = lcgValue (noiseState);
-        }
+        const auto noiseState = runWhiteNoise (v.noiseRandomState, s.white, length);
         v.noiseRandomState = noiseState;
 
         const auto whole = length / laneGroup * laneGroup;
@@ -1844,14 +1880,7 @@ private:
     }
 
     //==============================================================================
-    // A voice with nothing to hear: no envelope, no fade, no crossfade, its filter rung out.
-    bool isIdle() const noexcept
-    {
-        const auto& v = voice;
-        const auto& filter = v.voiceFilter;
-        return ! v.ampEnvelope.isActive() && ! v.killing && v.crossfadeRemaining == 0
-               && std::abs (filter.s1) < silentState && std::abs (filter.s2) < silentState;
-    }
+    bool isIdle() const noexcept { return isIdle (voice); }
 
     // What an idle voice carries into its next note moves on as a sample-by-sample run would
     // move it, in closed form where it has one; its drift and noise generators keep in step
@@ -2134,8 +2163,10 @@ void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
                 for (int cell = 0; cell < pallastra::numPartials; cell += 16)  // 64-byte lines
                     _mm_prefetch (reinterpret_cast<const char*> (grid->data() + pallastra::cellIndex (frame, cell)), _MM_HINT_T0);
     }
-    for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
-        _mm_prefetch (line, _MM_HINT_T0);
+    // Not for an idle voice, whose block reads little of it.
+    if (! pallastra::voice::BlockRenderer::isIdle (*this))
+        for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
+            _mm_prefetch (line, _MM_HINT_T0);
 
     const juce::ScopedNoDenormals noDenormals;
     pallastra::voice::BlockRenderer renderer (*this, rate);

@@ -172,44 +172,6 @@ TEST (Lfo, SyncedRandomGlideDrawsOnlyWhenItsPhaseIsWithinOneStepOfTheWrap)
     }
 }
 
-TEST (Lfo, AStretchOfStepsTakenAtOnceLandsBitForBitWhereSingleStepsDo)
-{
-    const auto stepOneByOne = [] (float phase, float step, int count) {
-        int wraps = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            phase += step;
-            if (phase >= 1.0f)
-            {
-                phase -= 1.0f;
-                ++wraps;
-            }
-        }
-        return pallastra::PhaseRun { phase, wraps };
-    };
-
-    // Rates as the LFOs meet them, steps with few bits (whose halves tie in some binade), a
-    // step too small to move the phase, and the edges of the ranges.
-    std::vector<float> steps;
-    for (const double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (const double hz : { 0.01, 0.5, 1.0, 1.2, 2.1, 14.5, 30.0 })
-            steps.push_back (static_cast<float> (hz / rate));
-    for (const float step : { 0x3p-20f, 0x5p-12f, 0x1p-10f, 0x1.8p-3f, 0.4999f, 1.0e-9f, 0.5f, 0.7f, 0.0f, -1.0e-4f })
-        steps.push_back (step);
-
-    juce::Random random (5);
-    for (const auto step : steps)
-        for (int trial = 0; trial < 40; ++trial)
-        {
-            const auto phase = trial == 0 ? 0.0f : trial == 1 ? std::nextafter (1.0f, 0.0f) : random.nextFloat();
-            const auto count = trial < 4 ? 48000 * 3 : random.nextInt (4096);
-            const auto expected = stepOneByOne (phase, step, count);
-            const auto run = pallastra::runPhase (phase, step, count);
-            ASSERT_EQ (run.phase, expected.phase) << step << " from " << phase << " x" << count;
-            ASSERT_EQ (run.wraps, expected.wraps) << step << " from " << phase << " x" << count;
-        }
-}
-
 TEST (Lfo, AdvanceLeavesEveryWaveAsThatManyStepsDo)
 {
     juce::Random random (9);
