@@ -1,6 +1,8 @@
 #include "MasterEffects.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace pallastra
 {
@@ -55,6 +57,21 @@ float glideDelay (float smoothed, float target, int steps) noexcept
 
 int lastSoundingSample (const juce::AudioBuffer<float>& buffer) noexcept
 {
+    // Silence first, the usual answer: the bits of every sample but their signs, ored.
+    uint32_t any = 0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* samples = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            any |= bits & 0x7fffffffu;
+        }
+    }
+    if (any == 0)
+        return -1;
+
     int last = -1;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {

@@ -2,9 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace pallastra
 {
+namespace
+{
+// 2^e as a double, for the exponents of normal floats.
+double powerOfTwo (int e) noexcept
+{
+    const auto bits = static_cast<uint64_t> (e + 1023) << 52;
+    double value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+// The e with 2^(e - 1) <= x < 2^e, for a positive normal float.
+int binadeTop (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return static_cast<int> ((bits >> 23) & 0xffu) - 126;
+}
+}  // namespace
+
 PhaseRun runPhase (float phase, float step, int count, PhaseWrap wrap, float* phases, int* wrapsAt) noexcept
 {
     PhaseRun run { phase, 0 };
@@ -44,10 +66,9 @@ PhaseRun runPhase (float phase, float step, int count, PhaseWrap wrap, float* ph
         // The phase is a multiple of `ulp` in [top / 2, top); while p + step stays below top,
         // p + step rounds to p + `advance` whatever p is, unless step / ulp ends in exactly one
         // half (a tie, which rounds by the phase's last bit).
-        int exponent = 0;
-        std::frexp (run.phase, &exponent);
-        const auto top = std::ldexp (1.0, exponent);
-        const auto ulp = std::ldexp (1.0, exponent - 24);
+        const auto exponent = binadeTop (run.phase);
+        const auto top = powerOfTwo (exponent);
+        const auto ulp = powerOfTwo (exponent - 24);
         const auto units = static_cast<double> (step) / ulp;
         const auto whole = std::floor (units);
         if (units - whole == 0.5)

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <optional>
 #include <xmmintrin.h>
 
 using pallastra::numFrames;
@@ -2168,7 +2169,11 @@ void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
         for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
             _mm_prefetch (line, _MM_HINT_T0);
 
-    const juce::ScopedNoDenormals noDenormals;
+    // Denormals off for the render, unless the caller has them off already (the block callback does).
+    constexpr unsigned int flushAndTreatAsZero = 0x8040u;
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if ((_mm_getcsr() & flushAndTreatAsZero) != flushAndTreatAsZero)
+        noDenormals.emplace();
     pallastra::voice::BlockRenderer renderer (*this, rate);
     renderer.render (outputBuffer, startSample, numSamples);
 }
