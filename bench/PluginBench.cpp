@@ -72,6 +72,11 @@ void runPlugin (benchmark::State& state, int voiceCountChoice, int keys, Phase p
         const auto blocksPerSecond = static_cast<int> (sampleRate / blockSize);
         for (int b = 0; b < 60 * blocksPerSecond; ++b)
             process();
+        if (! processor.tailState.delaySilent || ! processor.tailState.reverbSilent || buffer.getMagnitude (0, blockSize) != 0.0f)
+        {
+            state.SkipWithError ("the tails have not ended");
+            return;
+        }
     }
 
     for (auto _ : state)

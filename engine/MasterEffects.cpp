@@ -105,6 +105,8 @@ float delayTargetSamples (float delayTimeMs, bool tempoSync, double tempo, doubl
     return finiteNonNegative (static_cast<float> (seconds * sampleRate));
 }
 
+float masterGainFor (float masterGainDb) noexcept { return std::pow (10.0f, masterGainDb / 20.0f); }
+
 float delayFeedbackCutoff (float delayFeedback, double sampleRate) noexcept
 {
     const auto cutoff = 6000.0f - 3500.0f * delayFeedback / 0.95f;
@@ -188,7 +190,7 @@ void MasterSection::updateParametersOnChange (const MasterSettings& settings, do
 
 bool MasterSection::process (juce::AudioBuffer<float>& buffer, const MasterSettings& settings, float delayTarget) noexcept
 {
-    const auto gain = std::pow (10.0f, settings.masterGainDb / 20.0f);
+    const auto gain = masterGainFor (settings.masterGainDb);
     const auto skipping = tails.ending == TailEnding::clearAndSkip;
     const auto silentInput = skipping && lastSoundingSample (buffer) < 0;
 
@@ -253,7 +255,7 @@ void MasterSection::processTapeDelay (juce::AudioBuffer<float>& buffer, const Ma
     const auto mix = settings.delayMix;
     float* const channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
     const auto lineLength = delayLineLength();
-    const auto ending = tails.ending != TailEnding::ringForEver;
+    const auto tailEnds = tails.ending != TailEnding::ringForEver;
     const auto quietLevel = quietTailLevel / (delayLineHeadroom * juce::jmax (gainAfter, 1.0e-9f));
     auto quietRun = tails.delayQuietRun;
 
@@ -290,7 +292,7 @@ void MasterSection::processTapeDelay (juce::AudioBuffer<float>& buffer, const Ma
         }
 
         // A whole line of quiet writes: what still recirculates is cleared.
-        if (! ending)
+        if (! tailEnds)
             continue;
         quietRun = quiet ? juce::jmin (quietRun + 1, lineLength) : 0;
         if (! quiet)
@@ -393,7 +395,7 @@ void MasterSection::clearQuietReverbTail (juce::AudioBuffer<float>& buffer, int 
 
 void MasterSection::applyMasterGain (juce::AudioBuffer<float>& buffer, float masterGainDb) noexcept
 {
-    const auto gain = std::pow (10.0f, masterGainDb / 20.0f);
+    const auto gain = masterGainFor (masterGainDb);
     const auto n = buffer.getNumSamples();
 
     if (n > 0)

@@ -38,6 +38,9 @@ float delayFeedbackCutoff (float delayFeedback, double sampleRate) noexcept;
 
 juce::Reverb::Parameters reverbParametersFor (float size, float time, float mix) noexcept;
 
+// The linear master gain of MASTER_GAIN in dB.
+float masterGainFor (float masterGainDb) noexcept;
+
 // tanh through a single exponential, within 2e-7 of std::tanh: the library's float tanh goes
 // through expm1 and was the largest cost of the delay loop.
 inline float saturate (float x) noexcept

@@ -1,6 +1,7 @@
 #include "engine/MasterEffects.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/StandaloneMasterSection.h"
+#include "helpers/StereoRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -441,8 +442,8 @@ struct TailComparison
         ringing.tails.ending = pallastra::TailEnding::ringForEver;
     }
 
-    // One block of each: noise at `level` (0: silence). Answers whether the ended one skipped.
-    bool run (const MasterSettings& s, float level)
+    // One block of each: noise at `level` (0: silence).
+    void run (const MasterSettings& s, float level)
     {
         juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
         for (int ch = 0; ch < 2; ++ch)
@@ -454,16 +455,10 @@ struct TailComparison
             }
         ended.updateParameters (s);
         ringing.updateParameters (s);
-        const auto skipped = ended.section().process (a, s, ended.delayTarget (s));
+        ended.section().process (a, s, ended.delayTarget (s));
         ringing.section().process (b, s, ringing.delayTarget (s));
-        for (int i = 0; i < blockSize; ++i, ++sample)
-        {
-            left.push_back (a.getSample (0, i));
-            right.push_back (a.getSample (1, i));
-            ringingLeft.push_back (b.getSample (0, i));
-            ringingRight.push_back (b.getSample (1, i));
-        }
-        return skipped;
+        endedOut.append (a);
+        ringingOut.append (b);
     }
 
     void runFor (double seconds, const MasterSettings& s, float level)
@@ -472,35 +467,13 @@ struct TailComparison
             run (s, level);
     }
 
-    // The first sample after which the ended output is exactly 0 to the end, and the first
-    // at which it differs from the ringing one.
-    size_t silentFrom() const
-    {
-        auto from = left.size();
-        while (from > 0 && left[from - 1] == 0.0f && right[from - 1] == 0.0f)
-            --from;
-        return from;
-    }
-    size_t firstDifference() const
-    {
-        size_t i = 0;
-        while (i < left.size() && left[i] == ringingLeft[i] && right[i] == ringingRight[i])
-            ++i;
-        return i;
-    }
-    float ringingPeak (size_t from, size_t to) const
-    {
-        float peak = 0.0f;
-        for (auto i = from; i < std::min (to, left.size()); ++i)
-            peak = std::max ({ peak, std::abs (ringingLeft[i]), std::abs (ringingRight[i]) });
-        return peak;
-    }
+    size_t sample() const { return endedOut.size(); }
+    size_t firstDifference() const { return endedOut.firstDifference (ringingOut); }
 
     static constexpr int blockSize = 480;
     StandaloneMasterSection ended { 48000.0, blockSize, 2 }, ringing { 48000.0, blockSize, 2 };
     juce::Random random { 17 };
-    std::vector<float> left, right, ringingLeft, ringingRight;
-    size_t sample = 0;
+    pallastra::test::StereoRecording endedOut, ringingOut;
 };
 
 TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay)
@@ -524,14 +497,14 @@ TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay
         s.reverbTime = c.time;
         s.reverbMix = c.mix;
         fx.runFor (0.5, s, 0.5f);
-        const auto inputEnd = fx.sample;
+        const auto inputEnd = fx.sample();
         const auto decaySamples = std::ceil (pallastra::reverbDecaySeconds (c.size, pallastra::tailDecayDecibels) * 48000.0);
         size_t clearedBy = 0;  // the end of the block that cleared it
-        while (fx.sample < inputEnd + static_cast<size_t> (decaySamples) + 48000)
+        while (fx.sample() < inputEnd + static_cast<size_t> (decaySamples) + 48000)
         {
             fx.run (s, 0.0f);
             if (clearedBy == 0 && fx.ended.tails.reverbSilent)
-                clearedBy = fx.sample;
+                clearedBy = fx.sample();
         }
         ASSERT_GT (clearedBy, 0u) << c.size << " " << c.mix;
 
@@ -539,14 +512,14 @@ TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay
         const auto cleared = c.mix > 0.0f ? fx.firstDifference() : clearedBy;
         if (c.mix > 0.0f)
         {
-            EXPECT_EQ (fx.silentFrom(), cleared) << c.size << " " << c.mix;
+            EXPECT_EQ (fx.endedOut.silentFrom(), cleared) << c.size << " " << c.mix;
             EXPECT_LE (cleared, clearedBy);
             EXPECT_GT (cleared + TailComparison::blockSize, clearedBy);
         }
         if (c.quietRule)
         {
             EXPECT_LT (static_cast<double> (cleared - inputEnd), decaySamples) << c.size << " " << c.mix;
-            EXPECT_LT (dB (fx.ringingPeak (cleared - 9600, fx.left.size())), -96.0f);
+            EXPECT_LT (dB (fx.ringingOut.peak (cleared - 9600, fx.sample())), -96.0f);
         }
         else
         {
@@ -558,20 +531,8 @@ TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay
                 EXPECT_EQ (cleared, lastKept + 1);
         }
         if (c.mix == 1.0f)
-            EXPECT_GT (dB (fx.ringingPeak (cleared - 48000, cleared)), -96.0f) << "the floor this rule ends";
+            EXPECT_GT (dB (fx.ringingOut.peak (cleared - 48000, cleared)), -96.0f) << "the floor this rule ends";
     }
-
-    // Unheard, the tail stays what it was: turning the reverb up brings it back unchanged.
-    TailComparison fx (pallastra::TailEnding::clearOnly);
-    auto s = delayOnly (0.0f, 0.0f);
-    s.reverbMix = 0.0f;
-    fx.runFor (0.5, s, 0.5f);
-    fx.runFor (1.0, s, 0.0f);
-    s.reverbMix = 0.5f;
-    const auto raised = fx.sample;
-    fx.runFor (0.5, s, 0.0f);
-    EXPECT_EQ (fx.firstDifference(), fx.left.size());
-    EXPECT_GT (dB (fx.ringingPeak (raised, fx.left.size())), -60.0f);
 }
 
 TEST (MasterEffects, SkippedSilenceLeavesTheSectionAsProcessedSilenceDoes)
@@ -634,22 +595,39 @@ TEST (MasterEffects, SkippedSilenceLeavesTheSectionAsProcessedSilenceDoes)
     }
 }
 
-TEST (MasterEffects, TheDelayKeepsWhatItsLineHoldsUntilItIsQuiet)
+TEST (MasterEffects, ATailNotHeardYetIsKeptUntilItCouldHaveDecayed)
 {
-    // A repeat two seconds later, with the mix at 0 meanwhile and no input: it is still there
-    // when the mix comes up, the same as a delay that is never cleared.
-    TailComparison fx (pallastra::TailEnding::clearAndSkip);
-    auto s = delayOnly (0.0f, 0.0f);
-    s.delayTime = 2000.0f;
-    fx.ended.section().snapDelay (fx.ended.delayTarget (s));
-    fx.ringing.section().snapDelay (fx.ringing.delayTarget (s));
-    fx.runFor (0.1, s, 0.5f);
-    fx.runFor (1.5, s, 0.0f);
-    s.delayMix = 1.0f;
-    const auto raised = fx.sample;
-    fx.runFor (1.0, s, 0.0f);
-    EXPECT_EQ (fx.firstDifference(), fx.left.size());
-    EXPECT_GT (fx.ringingPeak (raised, fx.left.size()), 0.1f);
+    // Played with its mix at 0, then turned up in the silence: the reverb's tail (its room's
+    // decay has not had time), and a repeat two seconds on in the delay's line (the line has
+    // not yet been quiet for its whole length), come back as from effects never cleared.
+    const struct
+    {
+        const char* what;
+        float delayTime, delayMix, reverbMix;
+        double before;  // seconds of silence before the mix comes up
+        float audible;  // the ringing section's peak after
+    } cases[] = {
+        { "reverb", 500.0f, 0.0f, 0.5f, 1.0, 1.0e-3f },
+        { "delay", 2000.0f, 1.0f, 0.0f, 1.5, 0.1f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TailComparison fx (pallastra::TailEnding::clearAndSkip);
+        auto s = delayOnly (0.0f, 0.0f);
+        s.delayTime = c.delayTime;
+        s.reverbMix = 0.0f;
+        fx.ended.section().snapDelay (fx.ended.delayTarget (s));
+        fx.ringing.section().snapDelay (fx.ringing.delayTarget (s));
+        fx.runFor (0.1, s, 0.5f);
+        fx.runFor (c.before, s, 0.0f);
+        s.delayMix = c.delayMix;
+        s.reverbMix = c.reverbMix;
+        const auto raised = fx.sample();
+        fx.runFor (1.0, s, 0.0f);
+        EXPECT_EQ (fx.firstDifference(), fx.sample()) << c.what;
+        EXPECT_GT (fx.ringingOut.peak (raised, fx.sample()), c.audible) << c.what;
+    }
 }
 
 class MasterEffectsProcessorTest : public pallastra::test::ProcessorFixture

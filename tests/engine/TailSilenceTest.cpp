@@ -1,12 +1,10 @@
 #include "engine/voice/VoiceKernels.h"
 #include "helpers/PlayingFixture.h"
+#include "helpers/StereoRecording.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-
-using pallastra::Param;
 
 namespace
 {
@@ -52,42 +50,10 @@ protected:
         FAIL() << "no factory preset " << presetName;
     }
 
-    struct Render
-    {
-        std::vector<float> left, right;
+    using Render = pallastra::test::StereoRecording;
 
-        // The left channel's first `seconds`, then the right's, bit for bit.
-        uint64_t fingerprint (double seconds) const
-        {
-            const auto n = std::min (left.size(), static_cast<size_t> (seconds * sampleRate / blockSize) * blockSize);
-            uint64_t hash = 14695981039346656037ull;
-            for (const auto* channel : { &left, &right })
-                for (size_t i = 0; i < n; ++i)
-                {
-                    uint32_t bits;
-                    std::memcpy (&bits, &(*channel)[i], sizeof bits);
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
-            return hash;
-        }
-
-        float peak (size_t from, size_t to) const
-        {
-            float loudest = 0.0f;
-            for (auto i = from; i < std::min (to, left.size()); ++i)
-                loudest = std::max ({ loudest, std::abs (left[i]), std::abs (right[i]) });
-            return loudest;
-        }
-
-        // The first sample after which both channels stay exactly 0 to the end.
-        size_t silentFrom() const
-        {
-            auto from = left.size();
-            while (from > 0 && left[from - 1] == 0.0f && right[from - 1] == 0.0f)
-                --from;
-            return from;
-        }
-    };
+    // The samples of whole blocks in so many seconds.
+    static size_t samplesIn (double seconds) { return static_cast<size_t> (seconds * sampleRate / blockSize) * blockSize; }
 
     // The chord held for `heldSeconds`, then released; with `againAt`, played once more from
     // there for as long.
@@ -106,8 +72,7 @@ protected:
                 else if (b == heldBlocks || (againBlock >= 0 && b == againBlock + heldBlocks))
                     events.push_back ({ off (note), 0 });
             runBlock (events);
-            r.left.insert (r.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-            r.right.insert (r.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+            r.append (buffer);
         }
         return r;
     }
@@ -132,27 +97,20 @@ TEST_F (TailSilence, TailsEndInExactZerosAndAreUntouchedAboveMinusNinetyDecibels
     {
         start (c.preset, pallastra::TailEnding::ringForEver);
         const auto reference = render (held, total);
-        EXPECT_EQ (reference.fingerprint (c.goldenSeconds), c.golden) << c.preset;
+        EXPECT_EQ (reference.fingerprint (samplesIn (c.goldenSeconds)), c.golden) << c.preset;
 
         start (c.preset, pallastra::TailEnding::clearAndSkip);
         const auto ended = render (held, total);
 
         const auto silentFrom = ended.silentFrom();
-        std::printf ("%s: exact silence %.3f s after the release\n", c.preset, static_cast<double> (silentFrom) / sampleRate - held);
         EXPECT_LT (static_cast<double> (silentFrom) / sampleRate, held + c.silentWithin) << c.preset;
         EXPECT_GT (reference.silentFrom(), ended.left.size() - 10) << c.preset << ": the reference rings for ever";
 
         // Sample for sample the same up to where the tail was cleared, and from there the
         // reference never rises above -90 dBFS.
-        size_t firstDifference = 0;
-        while (firstDifference < ended.left.size() && ended.left[firstDifference] == reference.left[firstDifference]
-               && ended.right[firstDifference] == reference.right[firstDifference])
-            ++firstDifference;
-        ASSERT_LT (firstDifference, ended.left.size()) << c.preset;
-        float loudestAfter = 0.0f;
-        for (auto i = firstDifference; i < ended.left.size(); ++i)
-            loudestAfter = std::max ({ loudestAfter, std::abs (reference.left[i]), std::abs (reference.right[i]) });
-        EXPECT_LT (loudestAfter, std::pow (10.0f, -90.0f / 20.0f)) << c.preset;
+        const auto firstDifference = ended.firstDifference (reference);
+        ASSERT_LT (firstDifference, ended.size()) << c.preset;
+        EXPECT_LT (reference.peak (firstDifference, reference.size()), std::pow (10.0f, -90.0f / 20.0f)) << c.preset;
         EXPECT_GT (static_cast<double> (firstDifference) / sampleRate, held + 1.0) << c.preset;
     }
 }
@@ -165,19 +123,16 @@ TEST_F (TailSilence, ANoteAfterTheSilenceSoundsAsWithoutSkipping)
     constexpr double held = 0.5, again = 14.0, total = 15.5;
     start ("Echo Keys", pallastra::TailEnding::clearOnly);
     const auto working = render (held, total, again);
-    EXPECT_EQ (working.fingerprint (total), 0x219d22de8457abd5ull);
+    EXPECT_EQ (working.fingerprint (samplesIn (total)), 0x219d22de8457abd5ull);
 
     start ("Echo Keys", pallastra::TailEnding::clearAndSkip);
     const auto skipping = render (held, total, again);
     EXPECT_EQ (skipping.left, working.left);
     EXPECT_EQ (skipping.right, working.right);
 
-    // It was silent, and skipped, for seconds before the note.
-    const auto againSample = static_cast<size_t> (again * sampleRate / blockSize) * blockSize;
-    size_t silentFrom = againSample;
-    while (silentFrom > 0 && skipping.left[silentFrom - 1] == 0.0f && skipping.right[silentFrom - 1] == 0.0f)
-        --silentFrom;
-    EXPECT_GT (againSample - silentFrom, static_cast<size_t> (2.0 * sampleRate));
+    // It was silent for seconds before the note.
+    const auto againSample = samplesIn (again);
+    EXPECT_EQ (skipping.peak (againSample - samplesIn (2.0), againSample), 0.0f);
     EXPECT_GT (skipping.peak (againSample, againSample + 24000), 0.05f);
 }
 
