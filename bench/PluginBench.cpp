@@ -1,6 +1,7 @@
 // The whole plug-in as a host runs it: processBlock at 48 kHz in blocks of 256 with 8 or 56
 // keys held, both grids full, noise, a base waveform and the partial-level LFO on, and the
-// tape delay and reverb working. Reports CPU seconds per second of audio.
+// tape delay and reverb working; and the same instance once its notes and tails have ended.
+// Reports CPU seconds per second of audio.
 
 #include "engine/PluginProcessor.h"
 
@@ -13,7 +14,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-void runPlugin (benchmark::State& state, int voiceCountChoice, int keys)
+enum class Phase
+{
+    playing,
+    silentAfterTails
+};
+
+void runPlugin (benchmark::State& state, int voiceCountChoice, int keys, Phase phase = Phase::playing)
 {
     HalvornAudioProcessor processor;
     processor.stopTimer();
@@ -56,6 +63,22 @@ void runPlugin (benchmark::State& state, int voiceCountChoice, int keys)
     for (int b = 0; b < 20; ++b)
         process();
 
+    if (phase == Phase::silentAfterTails)
+    {
+        // The keys go up and the release, the delay's repeats and the reverb's tail run out:
+        // what every instance on a track without notes costs.
+        for (int k = 0; k < keys; ++k)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 24 + k), 0);
+        const auto blocksPerSecond = static_cast<int> (sampleRate / blockSize);
+        for (int b = 0; b < 60 * blocksPerSecond; ++b)
+            process();
+        if (! processor.tailState.delaySilent || ! processor.tailState.reverbSilent || buffer.getMagnitude (0, blockSize) != 0.0f)
+        {
+            state.SkipWithError ("the tails have not ended");
+            return;
+        }
+    }
+
     for (auto _ : state)
     {
         process();
@@ -71,3 +94,7 @@ static void BM_PluginProcessBlock8Voices (benchmark::State& state) { runPlugin (
 static void BM_PluginProcessBlock56Voices (benchmark::State& state) { runPlugin (state, 7, 56); }
 BENCHMARK (BM_PluginProcessBlock8Voices);
 BENCHMARK (BM_PluginProcessBlock56Voices);
+
+// The 8-voice setup with no note sounding, a minute after its keys were released.
+static void BM_PluginProcessBlockSilent (benchmark::State& state) { runPlugin (state, 2, 8, Phase::silentAfterTails); }
+BENCHMARK (BM_PluginProcessBlockSilent);

@@ -18,6 +18,21 @@ float LFO::nextRandomValue() noexcept
     return static_cast<float> (static_cast<int32_t> (randomState)) * (1.0f / 2147483648.0f);
 }
 
+float LFO::advance (int samples) noexcept
+{
+    const auto run = pallastra::runPhase (phase, static_cast<float> (frequency / sampleRate), samples - 1);
+    phase = run.phase;
+    if (wave == randomGlide)
+    {
+        for (int i = 0; i < run.wraps; ++i)
+        {
+            previousRandom = nextRandom;
+            nextRandom = nextRandomValue();
+        }
+    }
+    return process();
+}
+
 namespace pallastra
 {
 UserLfoSettings readUserLfoSettings (const ParameterRefs& params) noexcept
@@ -59,10 +74,7 @@ float userLfoBlockValue (LFO& lfo, const UserLfoSettings& settings, const HostPo
     }
 
     lfo.frequency = settings.speedHz;
-    float f = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        f = lfo.process();
-    return f;
+    return numSamples > 0 ? lfo.advance (numSamples) : 0.0f;
 }
 
 LfoModulation lfoModulation (float f, const ParameterRefs& params) noexcept

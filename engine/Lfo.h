@@ -2,6 +2,7 @@
 
 #include "HostPosition.h"
 #include "Parameters.h"
+#include "PhaseRun.h"
 
 #include <array>
 #include <cmath>
@@ -36,6 +37,10 @@ struct LFO
 
     // One sample step; returns the new output. Inline: the delay steps four of these per sample.
     inline float process() noexcept;
+
+    // Exactly what `samples` calls of process() leave behind (phase, random draws, output),
+    // without computing the outputs before the last; returns the last. At least one sample.
+    float advance (int samples) noexcept;
 
     // Uniform in [-1, 1): the generator state read as a signed 32-bit number.
     float nextRandomValue() noexcept;

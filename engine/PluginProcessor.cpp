@@ -148,7 +148,8 @@ pallastra::MasterSection HalvornAudioProcessor::masterSection() noexcept
              lastDelayOutput,
              smoothedDelaySamples,
              { tapeModulators[0].get(), tapeModulators[1].get(), tapeModulators[2].get(), tapeModulators[3].get() },
-             previousMasterGain };
+             previousMasterGain,
+             tailState };
 }
 
 void HalvornAudioProcessor::updateMasterEffectParameters (const pallastra::MasterSettings& settings)
@@ -159,9 +160,9 @@ void HalvornAudioProcessor::updateMasterEffectParameters (const pallastra::Maste
         { cached.cachedReverbSize, cached.cachedReverbTime, cached.cachedReverbMix, cached.cachedDelayFeedback });
 }
 
-void HalvornAudioProcessor::processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept
+bool HalvornAudioProcessor::processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept
 {
-    masterSection().process (buffer, settings, computeDelayTarget (settings.delayTime, settings.delayTempoSync));
+    return masterSection().process (buffer, settings, computeDelayTarget (settings.delayTime, settings.delayTempoSync));
 }
 
 float HalvornAudioProcessor::computeDelayTarget (float delayTimeMs, bool tempoSync) const noexcept

@@ -164,7 +164,8 @@ public:
     // Master section. The block callback sends changed reverb and feedback-filter parameters
     // before the voices render, then runs the section over the rendered block.
     void updateMasterEffectParameters (const pallastra::MasterSettings& settings);
-    void processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept;
+    // True when the block came out exactly silent with its work skipped.
+    bool processMasterSection (juce::AudioBuffer<float>& buffer, const pallastra::MasterSettings& settings) noexcept;
 
     // The delay target in samples for a DELAY_TIME in ms, at lastBlockTempo when synced.
     float computeDelayTarget (float delayTimeMs, bool tempoSync) const noexcept;
@@ -274,10 +275,11 @@ public:
     std::atomic<double> lastBlockTempo { pallastra::defaultTempo };
 
     juce::dsp::Reverb reverb;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { 96000 };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> tapeDelay { pallastra::shortestDelayLineSamples };
     juce::dsp::StateVariableTPTFilter<float> delayFeedbackFilter;
     std::array<float, 2> lastDelayOutput {};
     float smoothedDelaySamples = 0.0f;
+    pallastra::TailState tailState;
 
     std::unique_ptr<LFO> lfo;
     std::array<std::unique_ptr<LFO>, 4> tapeModulators;

@@ -87,8 +87,8 @@ void HalvornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     synth.renderNextBlock (buffer, processedMidi, 0, numSamples);
 
     p.master.masterGainDb = params.raw (Param::masterGain);
-    processMasterSection (buffer, p.master);
-    pallastra::silenceIfNotFinite (buffer);
+    if (! processMasterSection (buffer, p.master))
+        pallastra::silenceIfNotFinite (buffer);
 
     countParkedSamples (numSamples);
 }
@@ -247,7 +247,7 @@ void HalvornAudioProcessor::pushIntoVoices (const BlockParameters& p, const pall
 
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
-        auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.getVoice (i));
+        auto* voice = dynamic_cast<SimpleSynthVoice*> (synth.voiceInBlock (i));
         if (voice == nullptr)
             continue;
 
@@ -338,7 +338,7 @@ void HalvornAudioProcessor::advanceAnimation (int numSamples, const BlockParamet
 {
     auto anyActive = false;
     for (int i = 0; i < synth.getNumVoices() && ! anyActive; ++i)
-        if (auto* voice = synth.getVoice (i))
+        if (auto* voice = synth.voiceInBlock (i))
             anyActive = voice->isVoiceActive();
     if (! anyActive)
         return;

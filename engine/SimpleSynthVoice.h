@@ -197,6 +197,17 @@ private:
     PartialTableCache tableCache;
     pallastra::voice::LevelPace idlePace;
 
+    // What a whole idle block left unchanged (the levels, and the pan gains of that pan),
+    // with the targets and decay they stood under: while all of these hold, the next idle
+    // block leaves them as they are without working them out again.
+    struct RestingIdle
+    {
+        bool valid = false;
+        float decay = -1.0f, pan = -1.0f;
+        pallastra::PartialArray partialTargets {}, noiseTargets {}, partialLevels {}, noiseLevels {};
+    };
+    RestingIdle restingIdle;
+
     // Levels that have settled under targets that have not moved since stay where they are:
     // the render keeps what it derived from them instead of deriving it again each chunk.
     struct SettledLevels

@@ -16,6 +16,7 @@
 // (envelope idle, no fade or crossfade running, filter rung out) advances its state in closed
 // form instead (renderIdle).
 
+#include "PhaseRun.h"
 #include "SimpleSynthVoice.h"
 #include "voice/LevelPaths.h"
 #include "voice/SharedSignals.h"
@@ -25,6 +26,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <optional>
 #include <xmmintrin.h>
 
 using pallastra::numFrames;
@@ -58,10 +61,83 @@ const std::array<float, chunkLength> lfoDecayTable = [] {
 uint32_t nextLcg (uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 float lcgValue (uint32_t state) noexcept { return static_cast<float> (static_cast<int32_t> (state)) * (1.0f / 2147483648.0f); }
 
+// The generator's next `count` values into `out`; returns its state after them. Four draws in
+// flight at once (each four steps on from the one before it), so the multiplications overlap.
+uint32_t runWhiteNoise (uint32_t state, float* out, int count) noexcept
+{
+    constexpr uint32_t a = 1664525u, c = 1013904223u;
+    constexpr uint32_t a4 = a * a * a * a, c4 = ((a * a + 1u) * (a + 1u)) * c;  // four steps at once
+    int n = 0;
+    if (count >= 4)
+    {
+        uint32_t lanes[4];
+        lanes[0] = nextLcg (state);
+        for (int i = 1; i < 4; ++i)
+            lanes[i] = nextLcg (lanes[i - 1]);
+        for (;; n += 4)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[n + i] = lcgValue (lanes[i]);
+            state = lanes[3];
+            if (n + 8 > count)
+                break;
+            for (auto& lane : lanes)
+                lane = lane * a4 + c4;
+        }
+        n += 4;
+    }
+    for (; n < count; ++n)
+    {
+        state = nextLcg (state);
+        out[n] = lcgValue (state);
+    }
+    return state;
+}
+
 double wrapPhase (double phase) noexcept
 {
     phase -= twoPi * std::floor (phase * (1.0 / twoPi));
     return phase >= twoPi ? phase - twoPi : (phase < 0.0 ? phase + twoPi : phase);
+}
+
+// phases[k] = wrapPhase (phases[k] + multipliers[k] x step) for the partials marked, two at a
+// time: the same operations in the same order (no fused multiply-add), so the same bits.
+void advanceMarkedPhases (double* phases, const float* multipliers, const bool* marked, double step) noexcept
+{
+    const auto twoPiPair = _mm_set1_pd (twoPi), perTurn = _mm_set1_pd (1.0 / twoPi), steps = _mm_set1_pd (step);
+    const auto one = _mm_set1_pd (1.0), zero = _mm_setzero_pd(), intRange = _mm_set1_pd (2147483648.0);
+    const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto choose = [] (__m128d mask, __m128d ifSet, __m128d otherwise) {
+        return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
+    };
+
+    for (int k = 0; k < numPartials; k += 2)
+    {
+        if (! marked[k] && ! marked[k + 1])
+            continue;
+        const auto pair = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (multipliers + k));
+        auto x = _mm_add_pd (_mm_loadu_pd (phases + k), _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (pair)), steps));
+        const auto turns = _mm_mul_pd (x, perTurn);
+        if (_mm_movemask_pd (_mm_cmplt_pd (_mm_and_pd (turns, magnitude), intRange)) != 3)
+        {
+            // Beyond the whole numbers the conversion takes (or not a number): one by one.
+            for (int j = k; j < k + 2; ++j)
+                if (marked[j])
+                    phases[j] = wrapPhase (phases[j] + multipliers[j] * step);
+            continue;
+        }
+        auto whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (turns));
+        whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, turns), one));  // truncation to floor
+        x = _mm_sub_pd (x, _mm_mul_pd (twoPiPair, whole));
+        x = choose (_mm_cmpge_pd (x, twoPiPair), _mm_sub_pd (x, twoPiPair), choose (_mm_cmplt_pd (x, zero), _mm_add_pd (x, twoPiPair), x));
+
+        if (marked[k] && marked[k + 1])
+            _mm_storeu_pd (phases + k, x);
+        else if (marked[k])
+            _mm_storel_pd (phases + k, x);
+        else
+            _mm_storeh_pd (phases + k + 1, x);
+    }
 }
 
 double baseWaveformValue (int waveform, double phase) noexcept
@@ -198,10 +274,21 @@ public:
     BlockRenderer (const BlockRenderer&) = delete;
     BlockRenderer& operator= (const BlockRenderer&) = delete;
 
+    // A voice with nothing to hear: no envelope, no fade, no crossfade, its filter rung out.
+    static bool isIdle (const SimpleSynthVoice& v) noexcept
+    {
+        const auto& filter = v.voiceFilter;
+        return ! v.ampEnvelope.isActive() && ! v.killing && v.crossfadeRemaining == 0
+               && std::abs (filter.s1) < silentState && std::abs (filter.s2) < silentState;
+    }
+
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
     {
-        beginBlock();
-        if (isIdle())
+        const auto idle = isIdle();
+        beginBlock (idle);
+        if (! idle)
+            voice.restingIdle.valid = false;
+        if (idle)
             renderIdle (numSamples);
         else
             for (int done = 0; done < numSamples; done += chunkLength)
@@ -214,7 +301,7 @@ public:
 private:
     //==============================================================================
     // Once per call: what stays constant for the whole call.
-    void beginBlock()
+    void beginBlock (bool idle)
     {
         const auto copy = static_cast<size_t> (voice.takeLatestCopy());
         spectrum = &voice.spectrumCopies[copy];
@@ -263,8 +350,12 @@ private:
             cache.valid = true;
         }
 
-        // Level factors of the partial-level LFO, and manual gains, for this block.
-        if (voice.lfoPartialLevels > 0.001f)
+        // Level factors of the partial-level LFO (not for an idle voice: its note starts them
+        // afresh), and manual gains, for this block.
+        if (idle)
+        {
+        }
+        else if (voice.lfoPartialLevels > 0.001f)
         {
             alignas (32) float angles[numPartials];
             for (int k = 0; k < numPartials; ++k)
@@ -277,8 +368,9 @@ private:
         {
             std::fill (std::begin (lfoTargets), std::end (lfoTargets), 1.0f);
         }
-        for (int k = 0; k < numPartials; ++k)
-            lfoSteps[k] = lfoTargets[k] * 0.005f;
+        if (! idle)
+            for (int k = 0; k < numPartials; ++k)
+                lfoSteps[k] = lfoTargets[k] * 0.005f;
 
         gainsActive = voice.useManualGains && voice.manualGains != nullptr;
         if (gainsActive)
@@ -609,27 +701,26 @@ private:
                 return;
             }
 
-        auto slow = v.driftPhases[0], fast = v.driftPhases[1];
+        // Each phase steps by its own amount and loses 2 pi once past it; the fast one draws a
+        // new random value as it does.
+        constexpr pallastra::PhaseWrap driftWrap { twoPiF, false };
+        const auto slow = pallastra::runPhase (v.driftPhases[0], slowDriftStep, length, driftWrap, s.slowPhase);
+        const auto fast = pallastra::runPhase (v.driftPhases[1], fastDriftStep, length, driftWrap, nullptr, s.driftChanges);
         auto driftState = v.driftRandomState;
         auto driftRandom = v.driftRandom;
-        driftChanges = 0;
-        for (int n = 0; n < length; ++n)
+        driftChanges = fast.wraps;
+        for (int change = 0, n = 0; change <= driftChanges; ++change)
         {
-            slow += slowDriftStep;
-            if (slow > twoPiF)
-                slow -= twoPiF;
-            fast += fastDriftStep;
-            if (fast > twoPiF)
+            const auto until = change < driftChanges ? s.driftChanges[change] : length;
+            std::fill (s.driftRandom + n, s.driftRandom + until, driftRandom);
+            if (change < driftChanges)
             {
-                fast -= twoPiF;
                 driftState = nextLcg (driftState);
                 driftRandom = lcgValue (driftState);
-                s.driftChanges[driftChanges++] = n;
             }
-            s.slowPhase[n] = slow;
-            s.driftRandom[n] = driftRandom;
+            n = until;
         }
-        v.driftPhases = { slow, fast };
+        v.driftPhases = { slow.phase, fast.phase };
         v.driftRandomState = driftState;
         v.driftRandom = driftRandom;
 
@@ -656,8 +747,8 @@ private:
         {
             auto& slot = v.shared->nextDriftSlot();
             slot.start = key;
-            slot.slowPhaseAfter = slow;
-            slot.fastPhaseAfter = fast;
+            slot.slowPhaseAfter = slow.phase;
+            slot.fastPhaseAfter = fast.phase;
             slot.randomValueAfter = driftRandom;
             slot.randomStateAfter = driftState;
             slot.changes = driftChanges;
@@ -694,12 +785,7 @@ private:
                 return;
             }
 
-        auto noiseState = v.noiseRandomState;
-        for (int n = 0; n < length; ++n)
-        {
-            noiseState = nextLcg (noiseState);
-            s.white[n] = lcgValue (noiseState);
-        }
+        const auto noiseState = runWhiteNoise (v.noiseRandomState, s.white, length);
         v.noiseRandomState = noiseState;
 
         const auto whole = length / laneGroup * laneGroup;
@@ -1795,14 +1881,7 @@ private:
     }
 
     //==============================================================================
-    // A voice with nothing to hear: no envelope, no fade, no crossfade, its filter rung out.
-    bool isIdle() const noexcept
-    {
-        const auto& v = voice;
-        const auto& filter = v.voiceFilter;
-        return ! v.ampEnvelope.isActive() && ! v.killing && v.crossfadeRemaining == 0
-               && std::abs (filter.s1) < silentState && std::abs (filter.s2) < silentState;
-    }
+    bool isIdle() const noexcept { return isIdle (voice); }
 
     // What an idle voice carries into its next note moves on as a sample-by-sample run would
     // move it, in closed form where it has one; its drift and noise generators keep in step
@@ -1816,6 +1895,8 @@ private:
         const auto fastSamplesOfCall = std::clamp (256 - v.samplesSinceNoteOn, 0, length);
 
         advanceIdleInStep (length);
+        if (fastSamplesOfCall == 0 && stillAtRest())
+            return;
 
         // Levels towards their targets, at the fast attack's pace first if the note just began.
         const double decay = v.partialDecayCoefficient;
@@ -1825,6 +1906,8 @@ private:
             cached = LevelPace::of (decay, 0.02f, length);
         const auto ordinary = fastSamplesOfCall == 0 ? cached : LevelPace::of (decay, 0.02f, length - fastSamplesOfCall);
         const auto& noiseOrdinary = cached;
+        const auto levelsBefore = v.partialLevels;
+        const auto noiseBefore = v.noiseLevels;
         for (int k = 0; k < numPartials; ++k)
         {
             const auto kk = static_cast<size_t> (k);
@@ -1839,6 +1922,27 @@ private:
 
         const auto angle = v.smoothedPan * juce::MathConstants<float>::halfPi;
         v.panGains = { std::cos (angle), std::sin (angle) };
+
+        // Levels that stood still stand still again under the same targets: a level at where
+        // it settles stays there, and one at 0 with nothing to rise to stays at 0, over any
+        // number of samples.
+        auto& rest = v.restingIdle;
+        rest.decay = v.partialDecayCoefficient;
+        rest.pan = v.smoothedPan;
+        std::copy (partialTargets, partialTargets + numPartials, rest.partialTargets.begin());
+        std::copy (noiseTargets, noiseTargets + numPartials, rest.noiseTargets.begin());
+        rest.partialLevels = v.partialLevels;
+        rest.noiseLevels = v.noiseLevels;
+        rest.valid = fastSamplesOfCall == 0 && sameCells (levelsBefore, v.partialLevels) && sameCells (noiseBefore, v.noiseLevels);
+    }
+
+    bool stillAtRest() const noexcept
+    {
+        const auto& v = voice;
+        const auto& rest = v.restingIdle;
+        return rest.valid && rest.decay == v.partialDecayCoefficient && rest.pan == v.smoothedPan
+               && sameCells (rest.partialTargets, partialTargets) && sameCells (rest.noiseTargets, noiseTargets)
+               && sameCells (rest.partialLevels, v.partialLevels.data()) && sameCells (rest.noiseLevels, v.noiseLevels.data());
     }
 
     // Drift and noise in step, phases by the drifted note frequencies, pitch and controls in
@@ -1866,7 +1970,6 @@ private:
                 sum = frequency * driftSums[samples];
                 lowestFrequency = frequency * lowestDrift;
                 highestFrequency = frequency * highestDrift;
-                std::fill (s.frequency, s.frequency + samples, frequency);
             }
             else
             {
@@ -1881,24 +1984,22 @@ private:
                 }
             }
             sortPartials (partialTargets);
+            if (steady && lanes.crossing > 0)
+                std::fill (s.frequency, s.frequency + samples, pitch.at (0));
 
+            // The phases only: the partial-level LFO's factors start afresh with the next note.
             const auto phaseStep = sum * radiansPerHertz;
+            bool advancing[numPartials] {};
             for (int i = 0; i < lanes.sounding; ++i)
-            {
-                const auto k = static_cast<size_t> (lanes.lane[i]);
-                v.partialPhases[k] = wrapPhase (v.partialPhases[k] + table.multipliers[k] * phaseStep);
-                v.partialLfoLevels[k] = lfoTargets[k] + (v.partialLfoLevels[k] - lfoTargets[k]) * lfoDecayTable[static_cast<size_t> (samples - 1)];
-            }
+                advancing[lanes.lane[i]] = true;
+            advanceMarkedPhases (v.partialPhases.data(), table.multipliers.data(), advancing, phaseStep);
             for (int i = lanes.crossingBegin(); i < lanes.crossingBegin() + lanes.crossing; ++i)
             {
                 const auto k = static_cast<size_t> (lanes.lane[i]);
                 const double multiplier = table.multipliers[k];
                 for (int n = 0; n < samples; ++n)
                     if (multiplier * s.frequency[n] * drift[n] < halfRate)
-                    {
-                        v.partialLfoLevels[k] = v.partialLfoLevels[k] * 0.995f + lfoSteps[k];
                         v.partialPhases[k] += multiplier * (s.frequency[n] * radiansPerHertz) * drift[n];
-                    }
                 v.partialPhases[k] = wrapPhase (v.partialPhases[k]);
             }
             if (v.baseWaveform >= 1)
@@ -1948,7 +2049,8 @@ private:
             pitch.base = v.targetFrequency;
             pitch.gap = v.currentFrequency - v.targetFrequency;
             pitch.coefficient = v.glideCoefficient > 0.0f ? v.glideCoefficient : 0.0;
-            v.currentFrequency = v.targetFrequency + pitch.gap * std::pow (pitch.coefficient, length);
+            if (pitch.gap != 0.0)
+                v.currentFrequency = v.targetFrequency + pitch.gap * std::pow (pitch.coefficient, length);
         }
         return pitch;
     }
@@ -2062,10 +2164,16 @@ void SimpleSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, 
                 for (int cell = 0; cell < pallastra::numPartials; cell += 16)  // 64-byte lines
                     _mm_prefetch (reinterpret_cast<const char*> (grid->data() + pallastra::cellIndex (frame, cell)), _MM_HINT_T0);
     }
-    for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
-        _mm_prefetch (line, _MM_HINT_T0);
+    // Not for an idle voice, whose block reads little of it.
+    if (! pallastra::voice::BlockRenderer::isIdle (*this))
+        for (const auto* line = reinterpret_cast<const char*> (&killing); line < reinterpret_cast<const char*> (this + 1); line += 64)
+            _mm_prefetch (line, _MM_HINT_T0);
 
-    const juce::ScopedNoDenormals noDenormals;
+    // Denormals off for the render, unless the caller has them off already (the block callback does).
+    constexpr unsigned int flushAndTreatAsZero = 0x8040u;
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if ((_mm_getcsr() & flushAndTreatAsZero) != flushAndTreatAsZero)
+        noDenormals.emplace();
     pallastra::voice::BlockRenderer renderer (*this, rate);
     renderer.render (outputBuffer, startSample, numSamples);
 }

@@ -15,6 +15,10 @@ class VoiceSynthesiser : public juce::Synthesiser
 public:
     static constexpr int maxStealCandidates = 64;  // more than the largest voice count
 
+    // A voice without the voice-list lock, for the block callback: the list changes only
+    // under the processor's callback lock, which the host holds around every block.
+    juce::SynthesiserVoice* voiceInBlock (int index) const noexcept { return voices.getUnchecked (index); }
+
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
 

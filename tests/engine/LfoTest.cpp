@@ -223,6 +223,33 @@ TEST (Lfo, SyncedRandomGlideDrawsOnlyWhenItsPhaseIsWithinOneStepOfTheWrap)
     }
 }
 
+TEST (Lfo, AdvanceLeavesEveryWaveAsThatManyStepsDo)
+{
+    juce::Random random (9);
+    for (const int wave : { int (LFO::sine), int (LFO::triangle), int (LFO::saw), int (LFO::square), int (LFO::randomGlide), 9 })
+        for (const float hz : { 0.01f, 1.0f, 14.5f, 30.0f })
+            for (const int samples : { 1, 2, 256, 4099, 48000 })
+            {
+                LFO stepped, advanced;
+                stepped.prepare (48000.0);
+                stepped.wave = wave;
+                stepped.frequency = hz;
+                stepped.phase = random.nextFloat();
+                stepped.output = 0.25f;
+                advanced = stepped;
+
+                float last = 0.0f;
+                for (int i = 0; i < samples; ++i)
+                    last = stepped.process();
+                EXPECT_EQ (advanced.advance (samples), last) << wave << " " << hz << " x" << samples;
+                EXPECT_EQ (advanced.phase, stepped.phase);
+                EXPECT_EQ (advanced.output, stepped.output);
+                EXPECT_EQ (advanced.randomState, stepped.randomState);
+                EXPECT_EQ (advanced.previousRandom, stepped.previousRandom);
+                EXPECT_EQ (advanced.nextRandom, stepped.nextRandom);
+            }
+}
+
 class LfoProcessorTest : public pallastra::test::ProcessorFixture
 {
 };

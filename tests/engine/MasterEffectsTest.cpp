@@ -1,10 +1,13 @@
 #include "engine/MasterEffects.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/StandaloneMasterSection.h"
+#include "helpers/StereoRecording.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using pallastra::MasterSettings;
@@ -290,6 +293,19 @@ TEST (MasterEffects, DropoutCutsTheRecirculationAsItsModulatorNearsOne)
     }
 }
 
+TEST (MasterEffects, TheLongestDelayIsNinetySixThousandSamplesOrTwoSecondsAtTheRate)
+{
+    const struct
+    {
+        double rate;
+        int samples;
+    } cases[] = { { 8000.0, 96000 },   { 44100.0, 96000 },  { 48000.0, 96000 },         { 48000.5, 96001 },
+                  { 88200.0, 176400 }, { 96000.0, 192000 }, { 192000.0, 384000 },       { 0.0, 96000 },
+                  { nan, 96000 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (pallastra::maximumDelaySamplesAt (c.rate), c.samples) << c.rate;
+}
+
 TEST (MasterEffects, DelayTimeGlidesUpFromZeroAndIsLimitedByTheLine)
 {
     StandaloneMasterSection fx;
@@ -428,6 +444,267 @@ TEST (MasterEffects, ReverbAndFeedbackFilterAreSentOnlyWhenTheirValuesChange)
     EXPECT_NEAR (fx.delayFeedbackFilter.getCutoffFrequency(), 2500.0f, 0.01f);
 }
 
+// FNV-1a over the bits of every output sample of a long master-section run at one rate: the
+// delay free and synced (one synced value beyond the line), gliding between times, with
+// feedback, dropout and reverb, fed bursts of noise with short gaps so that no tail falls quiet.
+uint64_t masterSectionFingerprint (double rate)
+{
+    StandaloneMasterSection fx (rate, 256, 2);
+    struct Stage
+    {
+        float delayTime;
+        bool sync;
+        double tempo;
+        float feedback, mix, dropout, reverbMix;
+    };
+    const Stage stages[] = {
+        { 2000.0f, false, 120.0, 0.7f, 0.5f, 0.3f, 0.3f },
+        { 2000.0f, true, 60.0, 0.8f, 0.6f, 0.0f, 0.2f },   // four beats at 60 bpm: held to the line
+        { 300.0f, false, 120.0, 0.95f, 0.4f, 0.8f, 0.5f },
+        { 1200.0f, true, 97.0, 0.5f, 1.0f, 0.5f, 0.0f },
+    };
+
+    uint64_t hash = 14695981039346656037ull;
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto blocksPerStage = static_cast<int> (3.0 * rate / 256.0);
+    int sample = 0;
+    for (const auto& stage : stages)
+    {
+        MasterSettings s;
+        s.delayTime = stage.delayTime;
+        s.delayTempoSync = stage.sync;
+        s.delayFeedback = stage.feedback;
+        s.delayMix = stage.mix;
+        s.dropoutAmount = stage.dropout;
+        s.reverbMix = stage.reverbMix;
+        for (int block = 0; block < blocksPerStage; ++block)
+        {
+            for (int i = 0; i < 256; ++i, ++sample)
+            {
+                const auto sounding = (sample / static_cast<int> (0.05 * rate)) % 5 < 2;  // 100 ms on, 150 ms off
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, sounding ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f);
+            }
+            fx.updateParameters (s);
+            fx.section().process (buffer, s, fx.delayTarget (s, stage.tempo));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    uint32_t bits;
+                    const auto value = buffer.getSample (ch, i);
+                    std::memcpy (&bits, &value, sizeof bits);
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+        }
+    }
+    return hash;
+}
+
+TEST (MasterEffects, RendersAt44100And48000AreThoseOfTheNinetySixThousandSampleLine)
+{
+    // Fingerprints of the section as it was with a line of 96000 samples at every rate.
+    EXPECT_EQ (masterSectionFingerprint (44100.0), 0x247ec19fc29d322eull);
+    EXPECT_EQ (masterSectionFingerprint (48000.0), 0x61fca39582725816ull);
+}
+
+// Two sections fed alike, one ending its tails as given and one leaving them ringing.
+struct TailComparison
+{
+    explicit TailComparison (pallastra::TailEnding ending)
+    {
+        ended.tails.ending = ending;
+        ringing.tails.ending = pallastra::TailEnding::ringForEver;
+    }
+
+    // One block of each: noise at `level` (0: silence).
+    void run (const MasterSettings& s, float level)
+    {
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = level * (random.nextFloat() * 2.0f - 1.0f);
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x);
+            }
+        ended.updateParameters (s);
+        ringing.updateParameters (s);
+        ended.section().process (a, s, ended.delayTarget (s));
+        ringing.section().process (b, s, ringing.delayTarget (s));
+        endedOut.append (a);
+        ringingOut.append (b);
+    }
+
+    void runFor (double seconds, const MasterSettings& s, float level)
+    {
+        for (int b = 0; b < static_cast<int> (seconds * 48000.0 / blockSize); ++b)
+            run (s, level);
+    }
+
+    size_t sample() const { return endedOut.size(); }
+    size_t firstDifference() const { return endedOut.firstDifference (ringingOut); }
+
+    static constexpr int blockSize = 480;
+    StandaloneMasterSection ended { 48000.0, blockSize, 2 }, ringing { 48000.0, blockSize, 2 };
+    juce::Random random { 17 };
+    pallastra::test::StereoRecording endedOut, ringingOut;
+};
+
+TEST (MasterEffects, AReverbTailIsClearedOnceQuietOrOnceItsRoomHasHadTimeToDecay)
+{
+    const auto dB = [] (float gain) { return 20.0f * std::log10 (gain); };
+    const struct
+    {
+        float size, time, mix;
+        bool quietRule;  // else cleared by the room's decay time
+    } cases[] = {
+        { 0.5f, 0.3f, 0.3f, true },   // its floor lies near -120 dBFS
+        { 1.0f, 0.0f, 1.0f, false },  // the largest room at full mix: its floor lies above -96 dBFS
+        { 0.5f, 0.3f, 0.0f, false },  // unheard: what it holds is kept while it could still decay
+    };
+
+    for (const auto& c : cases)
+    {
+        TailComparison fx (pallastra::TailEnding::clearOnly);
+        auto s = delayOnly (0.0f, 0.0f);
+        s.reverbSize = c.size;
+        s.reverbTime = c.time;
+        s.reverbMix = c.mix;
+        fx.runFor (0.5, s, 0.5f);
+        const auto inputEnd = fx.sample();
+        const auto decaySamples = std::ceil (pallastra::reverbDecaySeconds (c.size, pallastra::tailDecayDecibels) * 48000.0);
+        size_t clearedBy = 0;  // the end of the block that cleared it
+        while (fx.sample() < inputEnd + static_cast<size_t> (decaySamples) + 48000)
+        {
+            fx.run (s, 0.0f);
+            if (clearedBy == 0 && fx.ended.tails.reverbSilent)
+                clearedBy = fx.sample();
+        }
+        ASSERT_GT (clearedBy, 0u) << c.size << " " << c.mix;
+
+        // Up to the clear the same sample for sample, from there exact zeros.
+        const auto cleared = c.mix > 0.0f ? fx.firstDifference() : clearedBy;
+        if (c.mix > 0.0f)
+        {
+            EXPECT_EQ (fx.endedOut.silentFrom(), cleared) << c.size << " " << c.mix;
+            EXPECT_LE (cleared, clearedBy);
+            EXPECT_GT (cleared + TailComparison::blockSize, clearedBy);
+        }
+        if (c.quietRule)
+        {
+            EXPECT_LT (static_cast<double> (cleared - inputEnd), decaySamples) << c.size << " " << c.mix;
+            EXPECT_LT (dB (fx.ringingOut.peak (cleared - 9600, fx.sample())), -96.0f);
+        }
+        else
+        {
+            // The clear follows the sample at which the silence reached the room's decay time.
+            const auto lastKept = inputEnd + static_cast<size_t> (decaySamples) - 1;
+            EXPECT_LT (lastKept, clearedBy) << c.size << " " << c.mix;
+            EXPECT_GE (lastKept + TailComparison::blockSize, clearedBy) << c.size << " " << c.mix;
+            if (c.mix > 0.0f)
+                EXPECT_EQ (cleared, lastKept + 1);
+        }
+        if (c.mix == 1.0f)
+            EXPECT_GT (dB (fx.ringingOut.peak (cleared - 48000, cleared)), -96.0f) << "the floor this rule ends";
+    }
+}
+
+TEST (MasterEffects, SkippedSilenceLeavesTheSectionAsProcessedSilenceDoes)
+{
+    // The delay's recirculation ends on its own level once its line holds nothing audible; the
+    // glide, the tape modulators, the random draws and the reverb's smoothing move on while
+    // blocks of silence are skipped, and what follows is the same bit for bit.
+    pallastra::test::StandaloneMasterSection skipping (48000.0, 480, 2), working (48000.0, 480, 2);
+    working.tails.ending = pallastra::TailEnding::clearOnly;
+    auto s = delayOnly (0.5f, 0.5f);
+    s.delayTime = 300.0f;
+    s.dropoutAmount = 0.7f;
+    s.reverbMix = 0.3f;
+    s.masterGainDb = -6.0f;
+
+    juce::Random random (23);
+    int skipped = 0, block = 0;
+    const auto run = [&] (double seconds, float level) {
+        for (int b = 0; b < static_cast<int> (seconds * 100.0); ++b, ++block)
+        {
+            juce::AudioBuffer<float> a (2, 480), w (2, 480);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                {
+                    const auto x = level * (random.nextFloat() - 0.5f);
+                    a.setSample (ch, i, x);
+                    w.setSample (ch, i, x);
+                }
+            skipping.updateParameters (s);
+            working.updateParameters (s);
+            skipped += skipping.section().process (a, s, skipping.delayTarget (s)) ? 1 : 0;
+            EXPECT_FALSE (working.section().process (w, s, working.delayTarget (s)));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 480; ++i)
+                    ASSERT_EQ (a.getSample (ch, i), w.getSample (ch, i)) << "block " << block << " sample " << i;
+        }
+    };
+
+    run (0.5, 1.0f);
+    run (15.0, 0.0f);  // the tails end
+    EXPECT_TRUE (skipping.tails.delaySilent && skipping.tails.reverbSilent);
+    const auto skippedWhileSilent = skipped;
+    EXPECT_GT (skippedWhileSilent, 300);
+
+    s.delayTime = 900.0f;  // glides while nothing sounds
+    s.reverbSize = 0.8f;   // the reverb's smoothing runs
+    s.masterGainDb = 3.0f;
+    run (2.0, 0.0f);
+    run (0.5, 1.0f);
+    run (1.0, 0.0f);
+
+    EXPECT_EQ (skipping.smoothedDelaySamples, working.smoothedDelaySamples);
+    EXPECT_EQ (skipping.tapeDelay.getDelay(), working.tapeDelay.getDelay());
+    EXPECT_EQ (skipping.previousMasterGain, working.previousMasterGain);
+    for (size_t m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ (skipping.tapeModulators[m].phase, working.tapeModulators[m].phase) << m;
+        EXPECT_EQ (skipping.tapeModulators[m].output, working.tapeModulators[m].output) << m;
+        EXPECT_EQ (skipping.tapeModulators[m].randomState, working.tapeModulators[m].randomState) << m;
+    }
+}
+
+TEST (MasterEffects, ATailNotHeardYetIsKeptUntilItCouldHaveDecayed)
+{
+    // Played with its mix at 0, then turned up in the silence: the reverb's tail (its room's
+    // decay has not had time), and a repeat two seconds on in the delay's line (the line has
+    // not yet been quiet for its whole length), come back as from effects never cleared.
+    const struct
+    {
+        const char* what;
+        float delayTime, delayMix, reverbMix;
+        double before;  // seconds of silence before the mix comes up
+        float audible;  // the ringing section's peak after
+    } cases[] = {
+        { "reverb", 500.0f, 0.0f, 0.5f, 1.0, 1.0e-3f },
+        { "delay", 2000.0f, 1.0f, 0.0f, 1.5, 0.1f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TailComparison fx (pallastra::TailEnding::clearAndSkip);
+        auto s = delayOnly (0.0f, 0.0f);
+        s.delayTime = c.delayTime;
+        s.reverbMix = 0.0f;
+        fx.ended.section().snapDelay (fx.ended.delayTarget (s));
+        fx.ringing.section().snapDelay (fx.ringing.delayTarget (s));
+        fx.runFor (0.1, s, 0.5f);
+        fx.runFor (c.before, s, 0.0f);
+        s.delayMix = c.delayMix;
+        s.reverbMix = c.reverbMix;
+        const auto raised = fx.sample();
+        fx.runFor (1.0, s, 0.0f);
+        EXPECT_EQ (fx.firstDifference(), fx.sample()) << c.what;
+        EXPECT_GT (fx.ringingOut.peak (raised, fx.sample()), c.audible) << c.what;
+    }
+}
+
 class MasterEffectsProcessorTest : public pallastra::test::ProcessorFixture
 {
 protected:
@@ -486,6 +763,59 @@ TEST_F (MasterEffectsProcessorTest, ResetEffectStateClearsEveryTailAndRestartsTh
         EXPECT_EQ (modulator->phase, 0.0f);
 
     EXPECT_EQ (runBlocks (s, 4, false), 0.0f);
+}
+
+TEST_F (MasterEffectsProcessorTest, TwoSecondsFreeGiveATwoSecondEchoAtHighRates)
+{
+    for (const auto rate : { 96000.0, 192000.0 })
+    {
+        prepare (rate, 512);
+        processor->snapDelayTime (2000.0f, false);
+        auto s = delayOnly (0.0f, 1.0f);
+        s.delayTime = 2000.0f;
+
+        // An impulse, then the delay's wet output alone (no reverb) for 2.1 s.
+        std::vector<float> response;
+        juce::AudioBuffer<float> buffer (2, 512);
+        while (response.size() < static_cast<size_t> (2.1 * rate))
+        {
+            buffer.clear();
+            if (response.empty())
+                buffer.setSample (0, 0, 1.0f);
+            processor->updateMasterEffectParameters (s);
+            processor->processMasterSection (buffer, s);
+            response.insert (response.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+
+        const auto twoSeconds = static_cast<int> (2.0 * rate);
+        EXPECT_EQ (processor->tapeDelay.getMaximumDelayInSamples(), twoSeconds) << rate;
+        EXPECT_EQ (energy (response, 1, twoSeconds * 98 / 100), 0.0f) << rate;  // nothing before (the old limit gave 1 s or 0.5 s)
+        EXPECT_NEAR (peakIndex (response, 1, static_cast<int> (response.size())), twoSeconds, twoSeconds / 100) << rate;  // wow and flutter move it
+        EXPECT_GT (energy (response, twoSeconds * 98 / 100, static_cast<int> (response.size())), 0.4f) << rate;
+    }
+}
+
+TEST_F (MasterEffectsProcessorTest, ANewSampleRateResizesTheLineAndLimitsEveryDelayToIt)
+{
+    const struct
+    {
+        double rate;
+        int longest;
+    } rates[] = { { 48000.0, 96000 }, { 192000.0, 384000 }, { 44100.0, 96000 }, { 96000.0, 192000 }, { 48000.0, 96000 } };
+
+    for (const auto& r : rates)
+    {
+        prepare (r.rate, 512);
+        EXPECT_EQ (processor->tapeDelay.getMaximumDelayInSamples(), r.longest) << r.rate;
+        EXPECT_FLOAT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (0.5 * r.rate));
+
+        // Synced: four beats at 60 bpm is 4 s, held to the line; free 2000 ms fits it whole.
+        processor->lastBlockTempo = 60.0;
+        processor->snapDelayTime (2000.0f, true);
+        EXPECT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (r.longest)) << r.rate;
+        processor->snapDelayTime (2000.0f, false);
+        EXPECT_EQ (processor->tapeDelay.getDelay(), static_cast<float> (juce::jmin (r.longest, static_cast<int> (2.0 * r.rate)))) << r.rate;
+    }
 }
 
 TEST_F (MasterEffectsProcessorTest, ANewSampleRateResendsTheFeedbackCutoff)

@@ -17,7 +17,8 @@ struct StandaloneMasterSection
                  lastDelayOutput,
                  smoothedDelaySamples,
                  { &tapeModulators[0], &tapeModulators[1], &tapeModulators[2], &tapeModulators[3] },
-                 previousMasterGain };
+                 previousMasterGain,
+                 tails };
     }
 
     void prepare (double rate, int blockSize, int numChannels)
@@ -47,12 +48,13 @@ struct StandaloneMasterSection
 
     double sampleRate = 48000.0;
     juce::dsp::Reverb reverb;
-    TapeDelayLine tapeDelay { maximumDelaySamples };
+    TapeDelayLine tapeDelay { shortestDelayLineSamples };
     DelayFeedbackFilter delayFeedbackFilter;
     std::array<float, 2> lastDelayOutput {};
     float smoothedDelaySamples = 0.0f;
     std::array<LFO, 4> tapeModulators;
     float previousMasterGain = 0.0f;
+    TailState tails;
     float sentReverbSize = -1.0f, sentReverbTime = -1.0f, sentReverbMix = -1.0f, sentDelayFeedback = -1.0f;
 };
 }  // namespace pallastra::test
