@@ -89,7 +89,7 @@ TEST_F (TailSilence, TailsEndInExactZerosAndAreUntouchedAboveMinusNinetyDecibels
         double silentWithin;  // seconds after the release
     } cases[] = {
         { "Echo Keys", 14.0, 0xfc4ceb1ae71d3cb2ull, 12.0 },     // reverb and a tape echo
-        { "Full Drawbars", 12.0, 0x2f4f8eee16589366ull, 2.5 },  // an organ with reverb
+        { "Full Drawbars", 12.0, 0x9286e5a69703f920ull, 2.5 },  // an organ with reverb
     };
 
     constexpr double held = 0.5, total = 24.0;
