@@ -3,40 +3,18 @@
 #include "helpers/AudioFileBytes.h"
 #include "helpers/AudioFixtures.h"
 
+#include "BenchMemory.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <string>
 
 // Analysis of a dropped file: wall time and how much memory it takes beyond what the process
 // already holds. Only the 129 windows are read, so the peak must not grow with the file's length.
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-// Resident-set figures of this process, in megabytes.
-double procStatusMegabytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field, 0) == 0)
-            return std::stod (line.substr (std::strlen (field))) / 1024.0;
-    return 0.0;
-}
-
-// Restarts the kernel's peak-RSS record from the current RSS. Large blocks are mapped and
-// unmapped directly, so what an analysis allocates shows in the record and leaves with it.
-void resetPeakResidentSize()
-{
-    static const bool fixedThreshold = ::mallopt (M_MMAP_THRESHOLD, 1 << 20) == 1;
-    juce::ignoreUnused (fixedThreshold);
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
 
 // A stereo 16-bit WAV of the given length (a tone with harmonics), written once per length.
 const juce::File& soundFile (int minutes)
@@ -97,12 +75,11 @@ void BM_AnalyseFileWindowed (benchmark::State& state)
     double peakGrowth = 0.0, wallMs = 0.0;
     for (auto _ : state)
     {
-        resetPeakResidentSize();
-        const auto before = procStatusMegabytes ("VmRSS:");
+        const pallastra::bench::PeakGrowth growth;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto result = pallastra::audiofile::analyseFile (file, formats);
         wallMs += juce::Time::getMillisecondCounterHiRes() - start;
-        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        peakGrowth = std::max (peakGrowth, growth.megabytes());
         benchmark::DoNotOptimize (result.spectrum.data());
     }
     reportCounters (state, minutes, peakGrowth);
@@ -124,10 +101,9 @@ void BM_AnalyseFileWholeInMemory (benchmark::State& state)
     double peakGrowth = 0.0;
     for (auto _ : state)
     {
-        resetPeakResidentSize();
-        const auto before = procStatusMegabytes ("VmRSS:");
+        const pallastra::bench::PeakGrowth growth;
         const auto result = analyseWholeFile (file, formats);
-        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        peakGrowth = std::max (peakGrowth, growth.megabytes());
         benchmark::DoNotOptimize (result.spectrum.data());
     }
     reportCounters (state, minutes, peakGrowth);
