@@ -68,7 +68,7 @@ private:
 };
 }  // namespace
 
-bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, int height, juce::int64 maxCodes)
+bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, int height, juce::int64 codeLimit)
 {
     if ((descriptorFlags & 0x80) != 0)
     {
@@ -97,7 +97,7 @@ bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, i
     CodeReader reader (in);
     juce::int64 codesRead = 0;
     const auto nextCode = [&] (int size) -> std::optional<int> {
-        if (++codesRead > maxCodes)
+        if (++codesRead > codeLimit)
             return std::nullopt;
         return reader.next (size);
     };

@@ -368,6 +368,27 @@ TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
     auto cutShort = gifWith (images::gifPixelData (2, images::gifColourRun (8)));
     cutShort.resize (cutShort.size() - 3);
 
+    // 64 x 66 pixels of colour 0, one a code: each code adds a table entry and the codes grow
+    // a bit wider each time the table doubles, until it is full and they stay 12 bits wide.
+    auto fullTable = images::gifHead (64, 66, 64, 66);
+    {
+        Codes codes { clear, white };
+        int codeSize = 3, nextEntry = 6, sizeLimit = 8;
+        for (int pixel = 1; pixel < 64 * 66; ++pixel)
+        {
+            codes.push_back ({ 0, codeSize });
+            if (nextEntry < 4096 && ++nextEntry >= sizeLimit && sizeLimit < 4096)
+            {
+                sizeLimit <<= 1;
+                ++codeSize;
+            }
+        }
+        codes.push_back ({ 5, codeSize });
+        const auto data = images::gifPixelData (2, codes);
+        fullTable.insert (fullTable.end(), data.begin(), data.end());
+        fullTable.push_back (';');
+    }
+
     struct Case
     {
         const char* name;
@@ -382,6 +403,7 @@ TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
         { "no colour first", gifWith (images::gifPixelData (2, Codes { clear, { 6, 3 }, white, white, white, white, white, white, white, end })), false },
         { "an end code before the last pixel", gifWith (images::gifPixelData (2, images::gifColourRun (7))), false },
         { "cut short", cutShort, false },
+        { "a table that fills up", fullTable, true },
         { "code size 9 (colours past the palette)", gifWith (images::gifPixelData (9, Codes (8, { 0, 10 }))), false },
         { "code size 13 (codes past the table)", gifWith (images::gifPixelData (13, Codes (8, { 0, 14 }))), false },
     };
