@@ -269,6 +269,26 @@ TEST (AnalysisThread, DeletingTheProcessorCancelsARunningAnalysisAndWaitsForIt)
     pallastra::test::deliverPendingMessages();
 }
 
+TEST (AnalysisThread, DeletingTheProcessorWhileItReadsAFileEndsTheReadAndReportsNothing)
+{
+    namespace bytes = pallastra::test::audiobytes;
+    pallastra::test::ScratchFolder scratch;
+    pallastra::test::RecordingAlerts alerts;
+    const auto f = scratch.file ("minute.wav");
+    const auto wav = bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 44100, 16)), bytes::riffChunk ("data", bytes::pcm16 (sine (60 * 44100, 220.0, 44100.0))) });
+    ASSERT_TRUE (f.replaceWithData (wav.getData(), wav.getSize()));
+
+    for (int delayMs : { 0, 1, 5 })
+    {
+        auto processor = std::make_unique<HalvornAudioProcessor>();
+        processor->analyzeAudioFileAndSetSpectrogram (f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+        processor.reset();
+        pallastra::test::deliverPendingMessages();
+    }
+    EXPECT_TRUE (alerts.messages.empty());
+}
+
 TEST (AnalysisThread, ACallPostedBeforeTheProcessorWasDeletedDoesNothing)
 {
     auto processor = std::make_unique<HalvornAudioProcessor>();
