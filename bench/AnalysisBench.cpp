@@ -1,41 +1,20 @@
 #include "presets/AudioFileInput.h"
 
+#include "helpers/AudioFileBytes.h"
 #include "helpers/AudioFixtures.h"
+
+#include "BenchMemory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <string>
 
 // Analysis of a dropped file: wall time and how much memory it takes beyond what the process
 // already holds. Only the 129 windows are read, so the peak must not grow with the file's length.
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-// Resident-set figures of this process, in megabytes.
-double procStatusMegabytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field, 0) == 0)
-            return std::stod (line.substr (std::strlen (field))) / 1024.0;
-    return 0.0;
-}
-
-// Restarts the kernel's peak-RSS record from the current RSS. Large blocks are mapped and
-// unmapped directly, so what an analysis allocates shows in the record and leaves with it.
-void resetPeakResidentSize()
-{
-    static const bool fixedThreshold = ::mallopt (M_MMAP_THRESHOLD, 1 << 20) == 1;
-    juce::ignoreUnused (fixedThreshold);
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
 
 // A stereo 16-bit WAV of the given length (a tone with harmonics), written once per length.
 const juce::File& soundFile (int minutes)
@@ -96,12 +75,11 @@ void BM_AnalyseFileWindowed (benchmark::State& state)
     double peakGrowth = 0.0, wallMs = 0.0;
     for (auto _ : state)
     {
-        resetPeakResidentSize();
-        const auto before = procStatusMegabytes ("VmRSS:");
+        const pallastra::bench::PeakGrowth growth;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto result = pallastra::audiofile::analyseFile (file, formats);
         wallMs += juce::Time::getMillisecondCounterHiRes() - start;
-        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        peakGrowth = std::max (peakGrowth, growth.megabytes());
         benchmark::DoNotOptimize (result.spectrum.data());
     }
     reportCounters (state, minutes, peakGrowth);
@@ -123,13 +101,84 @@ void BM_AnalyseFileWholeInMemory (benchmark::State& state)
     double peakGrowth = 0.0;
     for (auto _ : state)
     {
-        resetPeakResidentSize();
-        const auto before = procStatusMegabytes ("VmRSS:");
+        const pallastra::bench::PeakGrowth growth;
         const auto result = analyseWholeFile (file, formats);
-        peakGrowth = std::max (peakGrowth, procStatusMegabytes ("VmHWM:") - before);
+        peakGrowth = std::max (peakGrowth, growth.megabytes());
         benchmark::DoNotOptimize (result.spectrum.data());
     }
     reportCounters (state, minutes, peakGrowth);
 }
 BENCHMARK (BM_AnalyseFileWholeInMemory)->Arg (1)->Arg (10)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+//==============================================================================
+// Opening a reader: the container checks and the framework's own walk of the metadata. No file
+// up to 100 MB may keep it busy for long, however it is made.
+namespace bytes = pallastra::test::audiobytes;
+
+// The most a file may ask of the readers and still be read: a table of as many records as are
+// allowed, text and XML up to their limits, and the rest of 100 MB in the smallest chunks the
+// walk steps over one by one.
+juce::MemoryBlock worstReadableWav()
+{
+    constexpr size_t target = 100'000'000;
+    bytes::Bytes cues;
+    cues.le32 (4096);
+    for (juce::uint32 i = 0; i < 4096; ++i)
+        cues.le32 (i).le32 (i).text ("data").le32 (0).le32 (0).le32 (i * 100);
+    bytes::Bytes xml;
+    xml.text ("<a>");
+    while (xml.out.getDataSize() < (1000 << 10))
+        xml.text ("<b>x</b>\n");
+    xml.text ("</a>");
+    bytes::Bytes small;
+    for (size_t size = 0; size < target - (16 << 20); size += 10)
+        small.text ("junk").le32 (2).le16 (0);
+
+    return bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 48000, 16)), bytes::riffChunk ("data", bytes::pcm16 (std::vector<float> (48000, 0.1f))),
+                         bytes::riffChunk ("cue ", cues.block()), bytes::riffChunk ("iXML", xml.block()),
+                         bytes::riffChunk ("bext", bytes::Bytes().zeros (14 << 20).block()), small.block() });
+}
+
+// 0: 50 chunks that each announce 65535 markers in 16 bytes; 1: the worst readable file above;
+// 2: months of sound in 99 MB whose stream information leaves the length out; 3: a valid
+// stereo file of 104 MB.
+const juce::File& openedFile (int which)
+{
+    static std::map<int, juce::File> files;
+    static pallastra::test::ScratchFolder folder;
+    auto& f = files[which];
+    if (f != juce::File())
+        return f;
+    if (which == 3)
+        return f = soundFile (9);
+
+    const auto content = which == 0   ? bytes::aiffWithMarkerFlood (std::vector<float> (48000, 0.1f), 50)
+                         : which == 1 ? worstReadableWav()
+                                      : bytes::constantFlac (6'200'000, false);
+    f = folder.file (which == 0 ? "markers.aif" : which == 1 ? "worst.wav" : "unmeasured.flac");
+    f.replaceWithData (content.getData(), content.getSize());
+    return f;
+}
+
+void BM_OpenReader (benchmark::State& state)
+{
+    const auto& file = openedFile (static_cast<int> (state.range (0)));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    double longestMs = 0.0;
+    bool opened = false;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto reader = pallastra::audiofile::openReader (file, formats);
+        longestMs = std::max (longestMs, juce::Time::getMillisecondCounterHiRes() - start);
+        opened = reader != nullptr;
+    }
+    state.counters["open_ms"] = longestMs;
+    state.counters["file_mb"] = static_cast<double> (file.getSize()) / 1e6;
+    state.counters["opened"] = opened ? 1.0 : 0.0;
+    state.SetLabel (file.getFileName().toStdString());
+}
+BENCHMARK (BM_OpenReader)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
 }  // namespace

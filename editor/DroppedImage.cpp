@@ -26,10 +26,16 @@ namespace
         return in.setPosition (target) && in.getPosition() == target && target <= in.getTotalLength();
     }
 
+    // Decode work (see maxDecodeWork): the library inflates and unfilters every byte of the
+    // pixel data, then every pixel is converted; the GIF decoder's cost is mostly in its codes.
+    juce::int64 pngWork (juce::uint64 pixelDataBytes, juce::uint64 pixels) { return static_cast<juce::int64> (pixelDataBytes + pixels); }
+    juce::int64 gifPixelWork (juce::int64 pixels) { return pixels; }
+    constexpr juce::int64 gifCodeWork = 16;
+
     // The first chunk after the signature must be IHDR (the decoder refuses anything else).
     std::optional<Header> readPngHeader (juce::InputStream& in)
     {
-        std::array<juce::uint8, 24> b {};
+        std::array<juce::uint8, 29> b {};
         if (! readBytes (in, b.data(), static_cast<int> (b.size())))
             return std::nullopt;
         if (juce::ByteOrder::bigEndianInt (b.data() + 8) != 13 || std::memcmp (b.data() + 12, "IHDR", 4) != 0)
@@ -39,7 +45,9 @@ namespace
         const auto height = juce::ByteOrder::bigEndianInt (b.data() + 20);
         if (width > 0x7fffffffu || height > 0x7fffffffu)
             return std::nullopt;
-        return Header { Format::png, static_cast<int> (width), static_cast<int> (height) };
+        Header header { Format::png, static_cast<int> (width), static_cast<int> (height) };
+        header.work = pngWork (pixelDataSize (width, height, b[24], b[25], b[28] == 1), static_cast<juce::uint64> (width) * height);
+        return header;
     }
 
     bool isStartOfFrame (int marker)
@@ -149,8 +157,10 @@ namespace
             std::array<juce::uint8, 9> descriptor {};
             if (! readBytes (in, descriptor.data(), static_cast<int> (descriptor.size())))
                 return std::nullopt;
-            return Header { Format::gif, static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 4)),
+            Header header { Format::gif, static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 4)),
                             static_cast<int> (juce::ByteOrder::littleEndianShort (descriptor.data() + 6)), descriptor[8] };
+            header.work = gifPixelWork (static_cast<juce::int64> (header.width) * header.height);
+            return header;
         }
     }
 }  // namespace
@@ -175,7 +185,7 @@ std::optional<Header> readHeader (juce::InputStream& in)
 bool isDecodable (const Header& header) noexcept
 {
     return header.width >= 1 && header.height >= 1 && header.width <= maxSide && header.height <= maxSide
-           && static_cast<juce::int64> (header.width) * header.height <= maxPixels;
+           && static_cast<juce::int64> (header.width) * header.height <= maxPixels && header.work <= maxDecodeWork;
 }
 
 juce::Image load (juce::InputStream& in)
@@ -184,7 +194,8 @@ juce::Image load (juce::InputStream& in)
     const auto header = readHeader (in);
     if (! header || ! isDecodable (*header))
         return {};
-    if (header->format == Format::gif && ! isSoundGifPicture (in, header->gifPictureFlags, header->width, header->height))
+    if (header->format == Format::gif
+        && ! isSoundGifPicture (in, header->gifPictureFlags, header->width, header->height, (maxDecodeWork - header->work) / gifCodeWork))
         return {};
     if (! in.setPosition (start))
         return {};

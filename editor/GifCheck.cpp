@@ -68,7 +68,7 @@ private:
 };
 }  // namespace
 
-bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, int height)
+bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, int height, juce::int64 codeLimit)
 {
     if ((descriptorFlags & 0x80) != 0)
     {
@@ -94,13 +94,19 @@ bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, i
     // Pixels each table entry stands for; colours stand for one.
     std::vector<juce::int64> lengths (maxCodes, 1);
     const auto needed = static_cast<juce::int64> (width) * height;
-    CodeReader codes (in);
+    CodeReader reader (in);
+    juce::int64 codesRead = 0;
+    const auto nextCode = [&] (int size) -> std::optional<int> {
+        if (++codesRead > codeLimit)
+            return std::nullopt;
+        return reader.next (size);
+    };
 
     // The first code (after any clears) is a colour.
     int oldCode = 0;
     for (;;)
     {
-        const auto code = codes.next (codeSize);
+        const auto code = nextCode (codeSize);
         if (! code || *code < 0 || *code == endCode || *code > clearCode)
             return false;
         if (*code != clearCode)
@@ -112,14 +118,14 @@ bool isSoundGifPicture (juce::InputStream& in, int descriptorFlags, int width, i
 
     for (juce::int64 made = 1; made < needed;)
     {
-        const auto code = codes.next (codeSize);
+        const auto code = nextCode (codeSize);
         if (! code || *code < 0 || *code == endCode)
             return false;  // broken, or the pixels end early
 
         if (*code == clearCode)
         {
             resetTable();
-            const auto colour = codes.next (codeSize);
+            const auto colour = nextCode (codeSize);
             if (! colour || *colour < 0 || *colour >= clearCode)
                 return false;
             oldCode = *colour;

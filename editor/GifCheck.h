@@ -13,6 +13,7 @@ namespace pallastra::droppedimage
 // size): the palette, the code size and the codes. True when the code size is 2 to 8, every
 // code is a colour, a clear code or an entry the table has (or makes with this very code),
 // a colour follows each clear, and the codes give width x height pixels before any end code
-// or the end of the data, all read from bytes of the data (never from stale buffer bytes).
-bool isSoundGifPicture (juce::InputStream&, int descriptorFlags, int width, int height);
+// or the end of the data, all read from bytes of the data (never from stale buffer bytes),
+// in no more than codeLimit codes (the decoder's time goes with the number of codes).
+bool isSoundGifPicture (juce::InputStream&, int descriptorFlags, int width, int height, juce::int64 codeLimit);
 }  // namespace pallastra::droppedimage

@@ -8,8 +8,11 @@
 // library's own way out of an error, and a broken file gives no picture.
 namespace pallastra::droppedimage
 {
-// The JPEG from the stream's position as an RGB picture; invalid when the library reports an
-// error (warnings about damaged pixel data are not errors: the picture is what it decoded),
-// and when the library finds a picture larger than isDecodable allows.
+// The JPEG from the stream's position as an RGB picture, at the finest of the library's scales
+// (1, 1/2, 1/4, 1/8) at which its decode work stays within maxDecodeWork; invalid when the
+// library reports an error (warnings about damaged pixel data are not errors: the picture is
+// what it decoded), when the library finds a picture larger than the header check allows, and
+// when the work counted while decoding (blocks of each scan, bytes read, pixels given out)
+// passes the bound.
 juce::Image decodeJpeg (juce::InputStream&);
 }  // namespace pallastra::droppedimage

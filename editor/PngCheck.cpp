@@ -210,6 +210,20 @@ bool readExactly (juce::InputStream& in, uint8* dest, size_t count)
 }
 }  // namespace
 
+juce::uint64 pixelDataSize (juce::uint32 width, juce::uint32 height, int bitDepth, int colourType, bool interlaced)
+{
+    ImageHeader h;
+    h.width = width;
+    h.height = height;
+    h.bitDepth = bitDepth;
+    h.colourType = colourType;
+    h.interlaced = interlaced;
+    uint64 total = 0;
+    for (const auto& run : rowRunsOf (h))
+        total += run.rows * run.bytes;
+    return total;
+}
+
 bool isSoundPng (juce::InputStream& in)
 {
     static constexpr uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };

@@ -16,4 +16,8 @@ namespace pallastra::droppedimage
 // window its own header names, fed as the library feeds it) to exactly the rows the image
 // needs, each row with a known filter type; and an end chunk. The position is left anywhere.
 bool isSoundPng (juce::InputStream&);
+
+// The bytes the library inflates and unfilters for a picture: every row of every pass, each
+// with its filter byte.
+juce::uint64 pixelDataSize (juce::uint32 width, juce::uint32 height, int bitDepth, int colourType, bool interlaced);
 }  // namespace pallastra::droppedimage

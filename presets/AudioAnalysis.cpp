@@ -165,6 +165,11 @@ Result analyse (WindowSource& source, juce::int64 length, double sampleRate, con
 
     if (length < windowSize)
         return result;  // too short to analyse: both grids empty
+    if (isCancelled (cancel))
+    {
+        result.status = Status::cancelled;
+        return result;
+    }
 
     Spectrum spectrum;
     spectrum.transform (source, 0);

@@ -60,7 +60,7 @@ struct Result
 std::array<juce::int64, numFrames> framePositions (juce::int64 length) noexcept;
 
 // The analysis of a sound of the given length and sample rate. The cancel flag, when given,
-// is checked between windows.
+// is checked before each window.
 Result analyse (WindowSource& source, juce::int64 length, double sampleRate, const std::atomic<bool>* cancel = nullptr);
 Result analyse (const float* samples, juce::int64 length, double sampleRate);
 }  // namespace pallastra::analysis

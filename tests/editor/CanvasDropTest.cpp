@@ -185,10 +185,16 @@ TEST_F (CanvasDrop, HeadersGiveTheSizeTheDecoderWouldAllocate)
         bool decodable;
     };
     const Case cases[] = {
-        { "PNG at the side limit", images::pngClaiming (16384, 6103), true, 16384, 6103, true },
+        { "PNG at the side limit", images::pngClaiming (16384, 1), true, 16384, 1, true },
         { "PNG one past the side limit", images::pngClaiming (16385, 1), true, 16385, 1, false },
-        { "PNG of exactly 100 megapixels", images::pngClaiming (10000, 10000), true, 10000, 10000, true },
-        { "PNG just over 100 megapixels", images::pngClaiming (10001, 10000), true, 10001, 10000, false },
+        // RGBA: the rows' bytes (4 a pixel and a filter byte a row) and the pixels, a unit each.
+        { "PNG of the most work decoded", images::pngClaiming (2756, 2756), true, 2756, 2756, true },
+        { "PNG of a little more work", images::pngClaiming (2757, 2757), true, 2757, 2757, false },
+        { "PNG of 100 megapixels", images::pngClaiming (10000, 10000), true, 10000, 10000, false },
+        { "grey PNG of 100 megapixels (120 KB took 690 MB)", images::pngFile ({ { "IHDR", images::pngImageHeader (10000, 10000, 8, 0) } }), true, 10000, 10000, false },
+        { "RGB PNG of 96 megapixels (290 KB took 663 MB)", images::pngFile ({ { "IHDR", images::pngImageHeader (16000, 6000, 8, 2) } }), true, 16000, 6000, false },
+        { "JPEG of exactly 100 megapixels", images::jpegHeader (10000, 10000), true, 10000, 10000, true },
+        { "JPEG just over 100 megapixels", images::jpegHeader (10001, 10000), true, 10001, 10000, false },
         { "PNG of zero width", images::pngClaiming (0, 10), true, 0, 10, false },
         { "PNG over 31 bits", images::pngClaiming (0x80000000u, 1), false, 0, 0, false },
         { "JPEG baseline", images::jpegHeader (640, 480), true, 640, 480, true },
@@ -362,6 +368,27 @@ TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
     auto cutShort = gifWith (images::gifPixelData (2, images::gifColourRun (8)));
     cutShort.resize (cutShort.size() - 3);
 
+    // 64 x 66 pixels of colour 0, one a code: each code adds a table entry and the codes grow
+    // a bit wider each time the table doubles, until it is full and they stay 12 bits wide.
+    auto fullTable = images::gifHead (64, 66, 64, 66);
+    {
+        Codes codes { clear, white };
+        int codeSize = 3, nextEntry = 6, sizeLimit = 8;
+        for (int pixel = 1; pixel < 64 * 66; ++pixel)
+        {
+            codes.push_back ({ 0, codeSize });
+            if (nextEntry < 4096 && ++nextEntry >= sizeLimit && sizeLimit < 4096)
+            {
+                sizeLimit <<= 1;
+                ++codeSize;
+            }
+        }
+        codes.push_back ({ 5, codeSize });
+        const auto data = images::gifPixelData (2, codes);
+        fullTable.insert (fullTable.end(), data.begin(), data.end());
+        fullTable.push_back (';');
+    }
+
     struct Case
     {
         const char* name;
@@ -376,6 +403,7 @@ TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
         { "no colour first", gifWith (images::gifPixelData (2, Codes { clear, { 6, 3 }, white, white, white, white, white, white, white, end })), false },
         { "an end code before the last pixel", gifWith (images::gifPixelData (2, images::gifColourRun (7))), false },
         { "cut short", cutShort, false },
+        { "a table that fills up", fullTable, true },
         { "code size 9 (colours past the palette)", gifWith (images::gifPixelData (9, Codes (8, { 0, 10 }))), false },
         { "code size 13 (codes past the table)", gifWith (images::gifPixelData (13, Codes (8, { 0, 14 }))), false },
     };
@@ -388,6 +416,61 @@ TEST_F (CanvasDrop, AGifIsDecodedOnlyWhenEveryCodeIsSound)
         {
             EXPECT_EQ (picture.getPixelAt (3, 1).getARGB(), 0xffffffffu) << c.name;
         }
+    }
+}
+
+TEST_F (CanvasDrop, APictureTooMuchWorkToDecodeIsSkippedForTheNextName)
+{
+    // A sound PNG of 7.6 megapixels, just over the bound (see HeadersGiveTheSizeTheDecoderWouldAllocate),
+    // and a sound GIF whose 4 megapixels come in codes of one or two pixels each.
+    const auto rows = static_cast<size_t> (2757) * (1 + 4 * 2757);
+    auto smallCodes = images::gifHead (2000, 2000, 2000, 2000);
+    const auto codes = images::gifPixelData (2, images::gifColourRun (2000 * 2000));
+    smallCodes.insert (smallCodes.end(), codes.begin(), codes.end());
+    smallCodes.push_back (';');
+
+    juce::PNGImageFormat png;
+    const auto grid = pictureFile ("grid.png", images::gridSizedPicture(), png);
+    const std::pair<const char*, images::Bytes> pictures[] { { "big.png", images::pngClaiming (2757, 2757, rows) }, { "codes.gif.png", smallCodes } };
+    for (const auto& [name, bytes] : pictures)
+    {
+        const auto file = bytesFile (name, bytes);
+        EXPECT_FALSE (dropped::load (file).isValid()) << name;
+        fillGrids (0.0f, 0.0f);
+        canvas().filesDropped (names ({ file, grid }), 0, 0);
+        EXPECT_EQ (at (spectrum(), 0, 31), 1.0f) << name;  // the blue pixel of the next picture
+    }
+
+    // Just within the bound, the same PNG is decoded.
+    const auto within = bytesFile ("within.png", images::pngClaiming (2756, 2756, static_cast<size_t> (2756) * (1 + 4 * 2756)));
+    EXPECT_EQ (dropped::load (within).getWidth(), 2756);
+}
+
+TEST_F (CanvasDrop, ALargePhotoIsDecodedAtAReducedScaleAndGivesTheSameGrid)
+{
+    // The grid-sized picture blown up so that every cell is a flat block: at any scale the
+    // block's middle, where the rescale samples, keeps the cell's colour.
+    const auto reference = images::gridSizedPicture();
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    struct Case
+    {
+        int width, height;  // multiples of 128 x 32
+        int decodedWidth;
+    };
+    for (const auto& c : { Case { 3840, 2880, 3840 }, Case { 7680, 5760, 3840 } })  // 11 and 44 megapixels
+    {
+        const auto photo = reference.rescaled (c.width, c.height, juce::Graphics::lowResamplingQuality);
+        const auto file = pictureFile ("photo.jpg", photo, jpeg);
+        const auto picture = dropped::load (file);
+        ASSERT_TRUE (picture.isValid()) << c.width;
+        EXPECT_EQ (picture.getWidth(), c.decodedWidth);
+        EXPECT_EQ (picture.getHeight(), c.decodedWidth * c.height / c.width);
+
+        const auto expected = dropped::toPartialGrid (reference);
+        const auto grid = dropped::toPartialGrid (picture);
+        for (size_t i = 0; i < grid.size(); ++i)
+            ASSERT_NEAR (grid[i], expected[i], 3.0f / 255.0f) << c.width << " cell " << i;
     }
 }
 

@@ -50,6 +50,20 @@ inline void appendPngChunk (Bytes& b, const char* type, const Bytes& payload)
     appendBigEndian32 (b, crc32 (b.data() + start, b.size() - start));
 }
 
+// A zlib stream of that many zero bytes.
+inline Bytes zlibZeros (size_t count)
+{
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zlib (compressed, 9);
+        const std::vector<char> zeros (65536, 0);
+        for (size_t written = 0; written < count; written += zeros.size())
+            zlib.write (zeros.data(), std::min (zeros.size(), count - written));
+    }
+    const auto* data = static_cast<const juce::uint8*> (compressed.getData());
+    return Bytes (data, data + compressed.getDataSize());
+}
+
 // A PNG whose header claims the size; its pixel data is a compressed run of zeros (a small
 // file that would make the decoder allocate for the whole claimed size).
 inline Bytes pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBytes = 0)
@@ -62,17 +76,7 @@ inline Bytes pngClaiming (juce::uint32 width, juce::uint32 height, size_t zeroBy
     appendPngChunk (b, "IHDR", header);
 
     if (zeroBytes > 0)
-    {
-        juce::MemoryOutputStream compressed;
-        {
-            juce::GZIPCompressorOutputStream zlib (compressed, 9);
-            const std::vector<char> zeros (65536, 0);
-            for (size_t written = 0; written < zeroBytes; written += zeros.size())
-                zlib.write (zeros.data(), std::min (zeros.size(), zeroBytes - written));
-        }
-        const auto* data = static_cast<const juce::uint8*> (compressed.getData());
-        appendPngChunk (b, "IDAT", Bytes (data, data + compressed.getDataSize()));
-    }
+        appendPngChunk (b, "IDAT", zlibZeros (zeroBytes));
     appendPngChunk (b, "IEND", {});
     return b;
 }

@@ -76,6 +76,28 @@ TEST (AudioAnalysis, FundamentalSearchStopsAtTheTransformOutput)
     }
 }
 
+TEST (AudioAnalysis, TheFundamentalSearchEndsOnTheLastBinBelow2kHz)
+{
+    // Bins 1 to trunc (8192000 / rate) - 1: at 96 kHz, bins 1 to 84. A quiet tone on the last
+    // bin searched beats a loud one two bins above it, whose leakage reaches only its neighbours.
+    struct Case
+    {
+        float rate;
+        int lastBin;
+    };
+    for (const auto& c : { Case { 96000.0f, 84 }, Case { 48000.0f, 169 }, Case { 44100.0f, 184 } })
+    {
+        auto x = sine (16384, binFrequency (c.lastBin, c.rate), c.rate, 0.2f);
+        const auto loud = sine (16384, binFrequency (c.lastBin + 2, c.rate), c.rate, 0.8f);
+        for (size_t n = 0; n < x.size(); ++n)
+            x[n] += loud[n];
+
+        const auto r = an::analyse (x.data(), 16384, c.rate);
+        ASSERT_EQ (r.status, an::Status::ok) << c.rate;
+        EXPECT_FLOAT_EQ (r.fundamentalHz, binFrequency (c.lastBin, c.rate)) << c.rate;
+    }
+}
+
 TEST (AudioAnalysis, FramePlacementFollowsTheLength)
 {
     struct Case
@@ -171,6 +193,36 @@ TEST (AudioAnalysis, NoiseBetweenHarmonicsIsScaledByThePartialMaximumAndMayExcee
     EXPECT_GT (at (r.noiseSpectrum, 10, 16), 1.0f);
     for (auto v : r.spectrum)
         ASSERT_LE (v, 1.0f);
+}
+
+TEST (AudioAnalysis, ANoiseCellIsTheMeanOfTheBinsFromTwoAboveAPartialToThreeBelowTheNext)
+{
+    // With the fundamental on bin 20, partials 15 and 16 (harmonics 16 and 18) sit on bins 320
+    // and 360, so the noise cell of partial 15 is the mean of bins 322 to 357 (36 bins), divided
+    // by the strongest partial (the fundamental). A tone on a bin's centre shows there at full
+    // height and in each neighbour at half: moving a quiet tone across the band's edges changes
+    // how much of it the mean sees.
+    const float rate = 44100.0f, fundamental = 0.5f, quiet = 0.05f;
+    struct Case
+    {
+        int bin;
+        float heightsInBand;  // of the quiet tone's full height
+    };
+    const Case cases[] { { 321, 0.5f }, { 322, 1.5f }, { 340, 2.0f }, { 357, 1.5f }, { 358, 0.5f }, { 361, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto x = sine (44100, binFrequency (20, rate), rate, fundamental);
+        const auto tone = sine (44100, binFrequency (c.bin, rate), rate, quiet);
+        for (size_t n = 0; n < x.size(); ++n)
+            x[n] += tone[n];
+
+        const auto r = an::analyse (x.data(), 44100, rate);
+        ASSERT_EQ (r.status, an::Status::ok) << c.bin;
+        ASSERT_FLOAT_EQ (r.fundamentalHz, binFrequency (20, rate));
+        const auto oneHeight = quiet / (fundamental * 36.0f);
+        EXPECT_NEAR (at (r.noiseSpectrum, 64, 15), c.heightsInBand * oneHeight, 0.01f * oneHeight) << c.bin;
+    }
 }
 
 TEST (AudioAnalysis, CancellingStopsBetweenWindows)

@@ -1,9 +1,11 @@
+#include "helpers/AudioFileBytes.h"
 #include "helpers/AudioFixtures.h"
 #include "helpers/MessagePump.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/RecordingAlerts.h"
 #include "presets/AudioFileInput.h"
 
+#include <chrono>
 #include <future>
 
 using pallastra::cellIndex;
@@ -164,16 +166,20 @@ TEST_F (AudioFileAnalysisTest, ADroppedFileEndsUpInBothGrids)
 
 TEST_F (AudioFileAnalysisTest, FailuresAreReportedAndChangeNothing)
 {
+    namespace bytes = pallastra::test::audiobytes;
     struct Case
     {
         const char* name;
-        std::vector<float> samples;  // empty: a text file
+        juce::MemoryBlock bytes;
         const char* title;
         const char* text;
     };
     const Case cases[] {
-        { "text.wav", {}, "File Error", "Could not read the audio file." },
-        { "silence.wav", std::vector<float> (20000, 0.0f), "Analysis Error", "Could not detect a clear fundamental pitch in the audio file." },
+        { "text.wav", bytes::textBlock ("not a sound"), "File Error", "Could not read the audio file." },
+        // 50 chunks that each announce 65535 markers in 16 bytes kept the reader busy for seconds.
+        { "markers.aif", bytes::aiffWithMarkerFlood (sine (8192, 220.0, 44100.0), 50), "File Error", "Could not read the audio file." },
+        { "silence.wav", bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 44100, 16)), bytes::riffChunk ("data", bytes::pcm16 (std::vector<float> (20000, 0.0f))) }),
+          "Analysis Error", "Could not detect a clear fundamental pitch in the audio file." },
     };
 
     for (const auto& c : cases)
@@ -182,20 +188,49 @@ TEST_F (AudioFileAnalysisTest, FailuresAreReportedAndChangeNothing)
         paintSomething();
         const auto before = processor->spectrogramBuffer.spectrum;
 
-        juce::File f = scratch.file (c.name);
-        if (c.samples.empty())
-            f.replaceWithText ("not a sound");
-        else
-            f = write (c.name, c.samples);
+        const auto f = scratch.file (c.name);
+        ASSERT_TRUE (f.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
         processor->analyzeAudioFileAndSetSpectrogram (f);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! alerts.messages.empty(); })) << c.name;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! alerts.messages.empty(); }, 2000)) << c.name;
         EXPECT_EQ (alerts.messages[0].icon, pallastra::alerts::Icon::warning);
         EXPECT_EQ (alerts.messages[0].title, c.title);
         EXPECT_EQ (alerts.messages[0].text, c.text);
         EXPECT_TRUE (slotIsEmpty (*processor));
         EXPECT_EQ (processor->spectrogramBuffer.spectrum, before);
     }
+}
+
+TEST_F (AudioFileAnalysisTest, DeletingTheProcessorDuringAnAnalysisOfALongFileReturnsWithinTheBound)
+{
+    namespace bytes = pallastra::test::audiobytes;
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] {
+        { "minute.wav", bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 44100, 16)), bytes::riffChunk ("data", bytes::pcm16 (sine (60 * 44100, 220.0, 44100.0))) }) },
+        { "markers.aif", bytes::aiffWithMarkerFlood (sine (8192, 220.0, 44100.0), 50) },
+        // Two hours of sound in 1.4 MB, whose length the reader would learn by decoding it all.
+        { "unmeasured.flac", bytes::constantFlac (100000, false) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = scratch.file (c.name);
+        ASSERT_TRUE (f.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        processor = std::make_unique<HalvornAudioProcessor>();
+        processor->analyzeAudioFileAndSetSpectrogram (f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));  // well into the file
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (waitedMs, 200) << c.name;
+        pallastra::test::deliverPendingMessages();
+    }
+    processor = std::make_unique<HalvornAudioProcessor>();
 }
 
 TEST_F (AudioFileAnalysisTest, AFileShorterThanOneWindowEmptiesBothGridsSilently)
@@ -232,6 +267,26 @@ TEST (AnalysisThread, DeletingTheProcessorCancelsARunningAnalysisAndWaitsForIt)
     processor.reset();
     EXPECT_TRUE (sawCancel.load());
     pallastra::test::deliverPendingMessages();
+}
+
+TEST (AnalysisThread, DeletingTheProcessorWhileItReadsAFileEndsTheReadAndReportsNothing)
+{
+    namespace bytes = pallastra::test::audiobytes;
+    pallastra::test::ScratchFolder scratch;
+    pallastra::test::RecordingAlerts alerts;
+    const auto f = scratch.file ("minute.wav");
+    const auto wav = bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 44100, 16)), bytes::riffChunk ("data", bytes::pcm16 (sine (60 * 44100, 220.0, 44100.0))) });
+    ASSERT_TRUE (f.replaceWithData (wav.getData(), wav.getSize()));
+
+    for (int delayMs : { 0, 1, 5 })
+    {
+        auto processor = std::make_unique<HalvornAudioProcessor>();
+        processor->analyzeAudioFileAndSetSpectrogram (f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+        processor.reset();
+        pallastra::test::deliverPendingMessages();
+    }
+    EXPECT_TRUE (alerts.messages.empty());
 }
 
 TEST (AnalysisThread, ACallPostedBeforeTheProcessorWasDeletedDoesNothing)

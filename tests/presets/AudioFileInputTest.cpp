@@ -1,5 +1,6 @@
 #include "presets/AudioFileInput.h"
 
+#include "helpers/AudioFileBytes.h"
 #include "helpers/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,124 +11,10 @@ namespace an = pallastra::analysis;
 namespace af = pallastra::audiofile;
 using pallastra::test::Channels;
 using pallastra::test::sine;
+using namespace pallastra::test::audiobytes;
 
 namespace
 {
-//==============================================================================
-// Byte-level builders for files that the framework's writers would never produce.
-struct Bytes
-{
-    Bytes& text (const char* s)
-    {
-        out.write (s, std::strlen (s));
-        return *this;
-    }
-    Bytes& le16 (int v)
-    {
-        out.writeShort (static_cast<short> (v));
-        return *this;
-    }
-    Bytes& le32 (juce::uint32 v)
-    {
-        out.writeInt (static_cast<int> (v));
-        return *this;
-    }
-    Bytes& be16 (int v)
-    {
-        out.writeShortBigEndian (static_cast<short> (v));
-        return *this;
-    }
-    Bytes& be32 (juce::uint32 v)
-    {
-        out.writeIntBigEndian (static_cast<int> (v));
-        return *this;
-    }
-    Bytes& bytes (const juce::MemoryBlock& b)
-    {
-        out.write (b.getData(), b.getSize());
-        return *this;
-    }
-    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
-
-    juce::MemoryOutputStream out;
-};
-
-// A RIFF chunk whose declared size may differ from its payload.
-juce::MemoryBlock riffChunk (const char* type, const juce::MemoryBlock& payload, juce::int64 declared = -1, bool pad = true)
-{
-    Bytes b;
-    b.text (type).le32 (static_cast<juce::uint32> (declared >= 0 ? declared : static_cast<juce::int64> (payload.getSize()))).bytes (payload);
-    if (pad && (payload.getSize() & 1) != 0)
-        b.out.writeByte (0);
-    return b.block();
-}
-
-juce::MemoryBlock aiffChunk (const char* type, const juce::MemoryBlock& payload, juce::int64 declared = -1)
-{
-    Bytes b;
-    b.text (type).be32 (static_cast<juce::uint32> (declared >= 0 ? declared : static_cast<juce::int64> (payload.getSize()))).bytes (payload);
-    if ((payload.getSize() & 1) != 0)
-        b.out.writeByte (0);
-    return b.block();
-}
-
-juce::MemoryBlock pcmFormat (int channels, int rate, int bits)
-{
-    Bytes b;
-    const int blockAlign = channels * bits / 8;
-    b.le16 (1).le16 (channels).le32 (static_cast<juce::uint32> (rate)).le32 (static_cast<juce::uint32> (rate * blockAlign)).le16 (blockAlign).le16 (bits);
-    return b.block();
-}
-
-juce::MemoryBlock pcm16 (const std::vector<float>& samples, bool bigEndian = false)
-{
-    Bytes b;
-    for (auto s : samples)
-    {
-        const auto v = static_cast<int> (std::lround (s * 32767.0f));
-        bigEndian ? b.be16 (v) : b.le16 (v);
-    }
-    return b.block();
-}
-
-juce::MemoryBlock wav (std::initializer_list<juce::MemoryBlock> chunks)
-{
-    juce::MemoryBlock body;
-    for (const auto& c : chunks)
-        body.append (c.getData(), c.getSize());
-    Bytes b;
-    b.text ("RIFF").le32 (static_cast<juce::uint32> (4 + body.getSize())).text ("WAVE").bytes (body);
-    return b.block();
-}
-
-juce::MemoryBlock aiffCommon (int channels, juce::uint32 frames, int bits)
-{
-    Bytes b;
-    b.be16 (channels).be32 (frames).be16 (bits);
-    const unsigned char rate44100[10] { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 };
-    b.out.write (rate44100, 10);
-    return b.block();
-}
-
-juce::MemoryBlock aiffSound (const std::vector<float>& samples)
-{
-    Bytes b;
-    b.be32 (0).be32 (0).bytes (pcm16 (samples, true));
-    return b.block();
-}
-
-juce::MemoryBlock aiff (std::initializer_list<juce::MemoryBlock> chunks)
-{
-    juce::MemoryBlock body;
-    for (const auto& c : chunks)
-        body.append (c.getData(), c.getSize());
-    Bytes b;
-    b.text ("FORM").be32 (static_cast<juce::uint32> (4 + body.getSize())).text ("AIFF").bytes (body);
-    return b.block();
-}
-
-juce::MemoryBlock textBlock (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); }
-
 //==============================================================================
 class AudioFileInputTest : public ::testing::Test
 {
@@ -323,17 +210,122 @@ TEST_F (AudioFileInputTest, ChunksThatDoNotFitOrWouldMisleadTheReaderAreFileErro
     }
 }
 
+TEST_F (AudioFileInputTest, TablesTheReaderWalksMustFitTheirChunksAndStaySmall)
+{
+    const auto x = sine (8192, 220.0, 44100.0);
+    const auto fmt = riffChunk ("fmt ", pcmFormat (1, 44100, 16));
+    const auto data = riffChunk ("data", pcm16 (x));
+    const auto comm = aiffChunk ("COMM", aiffCommon (1, 8192, 16));
+    const auto ssnd = aiffChunk ("SSND", aiffSound (x));
+    const auto adtl = [] (const char* type, juce::uint32 size, size_t payload) {
+        Bytes b;
+        b.text ("adtl").text (type).le32 (size).zeros (payload);
+        return riffChunk ("LIST", b.block());
+    };
+    const auto table = [] (const char* type, size_t countOffset, juce::uint32 count, size_t size) {
+        Bytes b;
+        b.zeros (countOffset).le32 (count).zeros (size - countOffset - 4);
+        return riffChunk (type, b.block());
+    };
+    Bytes twoMarkers;  // the first marker's text runs past the chunk's end
+    twoMarkers.be16 (2).be16 (1).be32 (0).out.writeByte (40);
+    twoMarkers.zeros (13);
+    Bytes unknownInfo;  // 40 KB of names the reader steps over eight bytes at a time
+    unknownInfo.text ("INFO");
+    for (int i = 0; i < 5000; ++i)
+        unknownInfo.text ("ZZZZ").le32 (1);
+    Bytes tags;  // the reader copies every tag with the whole rest of the chunk
+    tags.zeros (4);
+    for (int i = 0; i < 4000; ++i)
+        tags.text ("Drums").zeros (45);
+    Bytes shallowXml;
+    shallowXml.text ("<a>");
+    for (int i = 0; i < 120000; ++i)
+        shallowXml.text ("<b>x</b>\n");
+    shallowXml.text ("</a>");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] {
+        { "markers.aif", aiffWithMarkerFlood (x, 50) },
+        { "marker-text.aif", aiff ({ comm, ssnd, aiffChunk ("MARK", twoMarkers.block()) }) },
+        { "comments.aif", aiff ({ comm, aiffChunk ("COMT", Bytes().be16 (1000).zeros (30).block()), ssnd }) },
+        { "cues.wav", wav ({ fmt, table ("cue ", 0, 1000, 28), data }) },
+        { "loops.wav", wav ({ fmt, table ("smpl", 28, 100, 60), data }) },
+        { "label.wav", wav ({ fmt, adtl ("labl", 2, 2), data }) },
+        { "region.wav", wav ({ fmt, adtl ("ltxt", 12, 12), data }) },
+        { "label-past-list.wav", wav ({ fmt, adtl ("labl", 64, 8), data, riffChunk ("junk", Bytes().zeros (64).block()) }) },
+        { "many-cues.wav", wav ({ fmt, table ("cue ", 0, 4097, 4 + 24 * 4097), data }) },
+        { "info-walk.wav", wav ({ fmt, riffChunk ("LIST", unknownInfo.block()), data }) },
+        { "tags.aif", aiff ({ comm, aiffChunk ("cate", tags.block()), ssnd }) },
+        { "much-xml.wav", wav ({ fmt, riffChunk ("iXML", shallowXml.block()), data }) },
+        { "unmeasured.flac", constantFlac (100, false) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (af::analyseFile (writeBytes (c.name, c.bytes), formats).status, an::Status::fileError) << c.name;
+
+    // At the limits, and the long sound whose length is stored, they are read.
+    const Case good[] {
+        { "cues-at-limit.wav", wav ({ fmt, table ("cue ", 0, 4096, 4 + 24 * 4096), data }) },
+        { "marker.aif", aiff ({ comm, aiffChunk ("MARK", Bytes().be16 (1).be16 (1).be32 (0).text ("\x03one").block()), ssnd }) },
+        { "label-ok.wav", wav ({ fmt, adtl ("labl", 4, 4), data }) },
+        { "measured.flac", constantFlac (100, true) },
+    };
+    for (const auto& c : good)
+        EXPECT_NE (af::openReader (writeBytes (c.name, c.bytes), formats), nullptr) << c.name;
+}
+
 TEST_F (AudioFileInputTest, MetadataWrittenByTheFrameworkIsRead)
 {
+    // Markers, labels, regions, loops, comments and text entries, as the framework writes them.
+    auto wavMetadata = juce::WavAudioFormat::createBWAVMetadata ("A description", "Pallastra tests", "ref", juce::Time::getCurrentTime(), 0, "history");
+    auto aiffMetadata = juce::StringPairArray();
+    for (auto* m : { &wavMetadata, &aiffMetadata })
+    {
+        m->set ("NumCuePoints", "2");
+        m->set ("NumCueLabels", "2");
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto n = juce::String (i);
+            m->set ("Cue" + n + "Identifier", juce::String (i + 1));
+            m->set ("Cue" + n + "Offset", juce::String (100 * (i + 1)));
+            m->set ("CueLabel" + n + "Identifier", juce::String (i + 1));
+            m->set ("CueLabel" + n + "Text", i == 0 ? "odd" : "even");
+        }
+        m->set ("NumCueNotes", "1");
+        m->set ("CueNote0Identifier", "1");
+        m->set ("CueNote0Text", "a note");
+        m->set ("MidiUnityNote", "60");
+    }
+    wavMetadata.set ("NumCueRegions", "1");
+    wavMetadata.set ("CueRegion0Identifier", "2");
+    wavMetadata.set ("CueRegion0SampleLength", "500");
+    wavMetadata.set ("CueRegion0Text", "a region");
+    wavMetadata.set ("NumSampleLoops", "1");
+    wavMetadata.set ("Loop0Start", "10");
+    wavMetadata.set ("Loop0End", "1000");
+    wavMetadata.set (juce::WavAudioFormat::riffInfoArtist, "Someone");
+    wavMetadata.set (juce::WavAudioFormat::riffInfoComment, "An odd comment");
+
     juce::WavAudioFormat wavFormat;
-    const auto f = scratch.file ("broadcast.wav");
-    auto metadata = juce::WavAudioFormat::createBWAVMetadata ("A description", "Pallastra tests", "ref", juce::Time::getCurrentTime(), 0, "history");
-    metadata.set ("NumCuePoints", "1");
-    metadata.set ("Cue0Identifier", "1");
-    metadata.set ("Cue0Offset", "100");
-    ASSERT_TRUE (pallastra::test::writeAudioFile (f, wavFormat, { sine (20000, 220.0, 44100.0) }, 44100.0, 16, metadata));
-    const auto result = af::analyseFile (f, formats);
-    EXPECT_EQ (result.status, an::Status::ok);
-    expectSameResult (result, expectedFor (f));
+    juce::AiffAudioFormat aiffFormat;
+    const std::pair<juce::AudioFormat*, juce::StringPairArray> files[] { { &wavFormat, wavMetadata }, { &aiffFormat, aiffMetadata } };
+    for (const auto& [format, metadata] : files)
+    {
+        const auto f = scratch.file ("marked" + format->getFileExtensions()[0]);
+        ASSERT_TRUE (pallastra::test::writeAudioFile (f, *format, { sine (20000, 220.0, 44100.0) }, 44100.0, 16, metadata));
+        const auto reader = af::openReader (f, formats);
+        ASSERT_NE (reader, nullptr) << f.getFileName();
+        EXPECT_EQ (reader->metadataValues["Cue1Offset"], "200") << f.getFileName();
+        EXPECT_EQ (reader->metadataValues["CueNote0Text"], "a note") << f.getFileName();
+
+        const auto result = af::analyseFile (f, formats);
+        EXPECT_EQ (result.status, an::Status::ok);
+        expectSameResult (result, expectedFor (f));
+    }
 }
 }  // namespace

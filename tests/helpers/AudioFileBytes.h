@@ -1,0 +1,208 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// Sound files built byte by byte, including ones that the framework's writers would never
+// produce (chunks that lie about their sizes, tables that lie about their counts).
+namespace pallastra::test::audiobytes
+{
+struct Bytes
+{
+    Bytes& text (const char* s)
+    {
+        out.write (s, std::strlen (s));
+        return *this;
+    }
+    Bytes& le16 (int v)
+    {
+        out.writeShort (static_cast<short> (v));
+        return *this;
+    }
+    Bytes& le32 (juce::uint32 v)
+    {
+        out.writeInt (static_cast<int> (v));
+        return *this;
+    }
+    Bytes& be16 (int v)
+    {
+        out.writeShortBigEndian (static_cast<short> (v));
+        return *this;
+    }
+    Bytes& be32 (juce::uint32 v)
+    {
+        out.writeIntBigEndian (static_cast<int> (v));
+        return *this;
+    }
+    Bytes& zeros (size_t n)
+    {
+        out.writeRepeatedByte (0, n);
+        return *this;
+    }
+    Bytes& bytes (const juce::MemoryBlock& b)
+    {
+        out.write (b.getData(), b.getSize());
+        return *this;
+    }
+    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+
+    juce::MemoryOutputStream out;
+};
+
+inline juce::MemoryBlock textBlock (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); }
+
+inline juce::MemoryBlock joined (const std::vector<juce::MemoryBlock>& parts)
+{
+    juce::MemoryBlock all;
+    for (const auto& p : parts)
+        all.append (p.getData(), p.getSize());
+    return all;
+}
+
+// A RIFF chunk whose declared size may differ from its payload.
+inline juce::MemoryBlock riffChunk (const char* type, const juce::MemoryBlock& payload, juce::int64 declared = -1, bool pad = true)
+{
+    Bytes b;
+    b.text (type).le32 (static_cast<juce::uint32> (declared >= 0 ? declared : static_cast<juce::int64> (payload.getSize()))).bytes (payload);
+    if (pad && (payload.getSize() & 1) != 0)
+        b.out.writeByte (0);
+    return b.block();
+}
+
+inline juce::MemoryBlock aiffChunk (const char* type, const juce::MemoryBlock& payload, juce::int64 declared = -1)
+{
+    Bytes b;
+    b.text (type).be32 (static_cast<juce::uint32> (declared >= 0 ? declared : static_cast<juce::int64> (payload.getSize()))).bytes (payload);
+    if ((payload.getSize() & 1) != 0)
+        b.out.writeByte (0);
+    return b.block();
+}
+
+inline juce::MemoryBlock pcmFormat (int channels, int rate, int bits)
+{
+    Bytes b;
+    const int blockAlign = channels * bits / 8;
+    b.le16 (1).le16 (channels).le32 (static_cast<juce::uint32> (rate)).le32 (static_cast<juce::uint32> (rate * blockAlign)).le16 (blockAlign).le16 (bits);
+    return b.block();
+}
+
+inline juce::MemoryBlock pcm16 (const std::vector<float>& samples, bool bigEndian = false)
+{
+    Bytes b;
+    for (auto s : samples)
+    {
+        const auto v = static_cast<int> (std::lround (s * 32767.0f));
+        bigEndian ? b.be16 (v) : b.le16 (v);
+    }
+    return b.block();
+}
+
+inline juce::MemoryBlock wav (const std::vector<juce::MemoryBlock>& chunks)
+{
+    const auto body = joined (chunks);
+    Bytes b;
+    b.text ("RIFF").le32 (static_cast<juce::uint32> (4 + body.getSize())).text ("WAVE").bytes (body);
+    return b.block();
+}
+
+// Mono 44.1 kHz "COMM" payload.
+inline juce::MemoryBlock aiffCommon (int channels, juce::uint32 frames, int bits)
+{
+    Bytes b;
+    b.be16 (channels).be32 (frames).be16 (bits);
+    const unsigned char rate44100[10] { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 };
+    b.out.write (rate44100, 10);
+    return b.block();
+}
+
+inline juce::MemoryBlock aiffSound (const std::vector<float>& samples)
+{
+    Bytes b;
+    b.be32 (0).be32 (0).bytes (pcm16 (samples, true));
+    return b.block();
+}
+
+inline juce::MemoryBlock aiff (const std::vector<juce::MemoryBlock>& chunks)
+{
+    const auto body = joined (chunks);
+    Bytes b;
+    b.text ("FORM").be32 (static_cast<juce::uint32> (4 + body.getSize())).text ("AIFF").bytes (body);
+    return b.block();
+}
+
+// A "MARK" chunk that announces `count` markers in a payload of `size` bytes.
+inline juce::MemoryBlock markChunk (int count, size_t size)
+{
+    Bytes b;
+    b.be16 (count).zeros (size - 2);
+    return aiffChunk ("MARK", b.block());
+}
+
+// A valid AIFF of the given samples, but for `chunks` "MARK" chunks that each announce 65535
+// markers in 16 bytes: the framework's reader walks all of them, past the chunks' ends.
+inline juce::MemoryBlock aiffWithMarkerFlood (const std::vector<float>& samples, int chunks)
+{
+    std::vector<juce::MemoryBlock> parts { aiffChunk ("COMM", aiffCommon (1, static_cast<juce::uint32> (samples.size()), 16)),
+                                           aiffChunk ("SSND", aiffSound (samples)) };
+    for (int i = 0; i < chunks; ++i)
+        parts.push_back (markChunk (65535, 16));
+    return aiff (parts);
+}
+
+// A FLAC stream: mono, 16 bits, every frame the largest block (65535 samples) of one constant
+// value, so that a small file holds a very long sound. Without a stored length the stream
+// information leaves the length out (as a stream written without seeking back does), and a
+// reader must decode every frame to learn it.
+inline juce::MemoryBlock constantFlac (int frames, bool storedLength)
+{
+    constexpr juce::uint32 blockSize = 65535;
+    constexpr juce::uint64 sampleRate = 44100;
+    Bytes b;
+    b.text ("fLaC");
+    b.out.writeByte (static_cast<char> (0x80));  // the last metadata block: stream information, 34 bytes
+    b.out.writeByte (0);
+    b.be16 (34).be16 (static_cast<int> (blockSize)).be16 (static_cast<int> (blockSize)).zeros (6);  // frame sizes unknown
+    const juce::uint64 length = storedLength ? static_cast<juce::uint64> (frames) * blockSize : 0;
+    b.out.writeInt64BigEndian (static_cast<juce::int64> ((sampleRate << 44) | (juce::uint64 { 15 } << 36) | length));  // mono, 16 bits
+    b.zeros (16);  // no checksum
+
+    const auto crc = [] (const std::vector<juce::uint8>& data, int width, juce::uint32 polynomial) {
+        juce::uint32 value = 0;
+        const auto top = 1u << (width - 1), mask = (top << 1) - 1;
+        for (auto byte : data)
+        {
+            value ^= static_cast<juce::uint32> (byte) << (width - 8);
+            for (int bit = 0; bit < 8; ++bit)
+                value = ((value & top) != 0 ? (value << 1) ^ polynomial : value << 1) & mask;
+        }
+        return value;
+    };
+
+    for (juce::uint32 n = 0; n < static_cast<juce::uint32> (frames); ++n)
+    {
+        // Fixed blocks, the block size at the end of the header, mono, sizes from the stream
+        // information; then the frame number, coded as UTF-8 codes a character.
+        std::vector<juce::uint8> frame { 0xff, 0xf8, 0x70, 0x00 };
+        if (n < 0x80)
+            frame.push_back (static_cast<juce::uint8> (n));
+        else if (n < 0x800)
+            frame.insert (frame.end(), { static_cast<juce::uint8> (0xc0 | (n >> 6)), static_cast<juce::uint8> (0x80 | (n & 0x3f)) });
+        else if (n < 0x10000)
+            frame.insert (frame.end(), { static_cast<juce::uint8> (0xe0 | (n >> 12)), static_cast<juce::uint8> (0x80 | ((n >> 6) & 0x3f)),
+                                         static_cast<juce::uint8> (0x80 | (n & 0x3f)) });
+        else
+            frame.insert (frame.end(), { static_cast<juce::uint8> (0xf0 | (n >> 18)), static_cast<juce::uint8> (0x80 | ((n >> 12) & 0x3f)),
+                                         static_cast<juce::uint8> (0x80 | ((n >> 6) & 0x3f)), static_cast<juce::uint8> (0x80 | (n & 0x3f)) });
+        frame.insert (frame.end(), { static_cast<juce::uint8> ((blockSize - 1) >> 8), static_cast<juce::uint8> ((blockSize - 1) & 0xff) });
+        frame.push_back (static_cast<juce::uint8> (crc (frame, 8, 0x07)));
+        frame.insert (frame.end(), { 0x00, 0x10, 0x00 });  // a constant subframe: 4096
+        const auto check = crc (frame, 16, 0x8005);
+        frame.insert (frame.end(), { static_cast<juce::uint8> (check >> 8), static_cast<juce::uint8> (check & 0xff) });
+        b.out.write (frame.data(), frame.size());
+    }
+    return b.block();
+}
+}  // namespace pallastra::test::audiobytes
