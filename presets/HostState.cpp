@@ -26,10 +26,11 @@ void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (state.isValid())
     {
         // A waveform parked while the voices are rebuilt is saved as the one that comes back.
-        const auto baseWaveform = plainValueToSave (Param::baseWaveform);
+        // Read after the copy and written always: a restore that lands in between leaves the
+        // copy holding the parked 0 while the parameter already reads the waveform again.
         auto stored = state.getChildWithProperty ("id", pallastra::spec (Param::baseWaveform).id);
-        if (stored.isValid() && baseWaveform != params.raw (Param::baseWaveform))
-            stored.setProperty ("value", baseWaveform, nullptr);
+        if (stored.isValid())
+            stored.setProperty ("value", plainValueToSave (Param::baseWaveform), nullptr);
 
         if (auto xml = state.createXml())
             root.addChildElement (xml.release());
