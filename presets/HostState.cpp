@@ -5,19 +5,6 @@
 
 using pallastra::Param;
 
-namespace
-{
-juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
-
-juce::String encodeGrid (const pallastra::Grid& grid) { return juce::MemoryBlock (grid.data(), sizeof (grid)).toBase64Encoding(); }
-}  // namespace
-
 void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("KELVIK_STATE");
@@ -39,8 +26,8 @@ void HalvornAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto* data = root.createNewChildElement ("SPECTROGRAM_DATA");
     {
         const std::lock_guard<std::mutex> lock (spectrogramBuffer.gridMutex);
-        data->setAttribute ("harmonicData", encodeGrid (spectrogramBuffer.spectrum));
-        data->setAttribute ("noiseData", encodeGrid (spectrogramBuffer.noiseSpectrum));
+        data->setAttribute ("harmonicData", pallastra::hoststate::encodeGrid (spectrogramBuffer.spectrum));
+        data->setAttribute ("noiseData", pallastra::hoststate::encodeGrid (spectrogramBuffer.noiseSpectrum));
     }
 
     copyXmlToBinary (root, destData);

@@ -26,6 +26,12 @@ bool xmlIsSafeToParse (const char* text, size_t length, int maxDepth);
 // The XML inside a binary-XML blob, or nothing when the blob is not a readable state.
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
 
+// The first child of parent whose tag is tag, letter case aside.
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag);
+
+// One grid attribute in the memory-block text encoding, as the state is written.
+juce::String encodeGrid (const Grid& grid);
+
 // Decodes one grid attribute written by the memory-block text encoding. Only text that
 // announces exactly one grid's bytes is decoded; cells that are not finite become 0.
 std::optional<Grid> decodeGrid (const juce::String& text);

@@ -132,6 +132,16 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     return juce::parseXML (outsideinput::textFromBytes (bytes + 8, textLength));
 }
 
+juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+juce::String encodeGrid (const Grid& grid) { return juce::MemoryBlock (grid.data(), sizeof (grid)).toBase64Encoding(); }
+
 std::optional<Grid> decodeGrid (const juce::String& text)
 {
     if (! text.containsChar ('.') || text.upToFirstOccurrenceOf (".", false, false) != juce::String (gridBytes))

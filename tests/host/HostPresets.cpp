@@ -1,5 +1,6 @@
 #include "HostPresets.h"
 
+#include "presets/HostState.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetLists.h"
 
@@ -148,8 +149,7 @@ void putPresetIntoState (const SynthPreset& preset, juce::XmlElement& pluginStat
     auto* grids = pluginState.getChildByName ("SPECTROGRAM_DATA");
     if (grids == nullptr)
         grids = pluginState.createNewChildElement ("SPECTROGRAM_DATA");
-    const auto encode = [] (const Grid& grid) { return juce::MemoryBlock (grid.data(), sizeof (grid)).toBase64Encoding(); };
-    grids->setAttribute ("harmonicData", encode (preset.spectrum));
-    grids->setAttribute ("noiseData", encode (preset.noiseSpectrum));
+    grids->setAttribute ("harmonicData", hoststate::encodeGrid (preset.spectrum));
+    grids->setAttribute ("noiseData", hoststate::encodeGrid (preset.noiseSpectrum));
 }
 }  // namespace pallastra::host

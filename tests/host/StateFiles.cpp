@@ -17,18 +17,10 @@ bool decodeStream (const juce::String& text, juce::MemoryBlock& stream)
     return text.containsChar ('.') && announced > 0 && announced <= available && stream.fromBase64Encoding (text);
 }
 
-juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
-
 // Both grids of a plug-in state, as the plug-in reads them.
 bool readGrids (const juce::XmlElement& root, Grid& spectrum, Grid& noiseSpectrum)
 {
-    const auto* grids = childIgnoringCase (root, "SPECTROGRAM_DATA");
+    const auto* grids = hoststate::findChildIgnoringCase (root, "SPECTROGRAM_DATA");
     if (grids == nullptr)
         return false;
     const auto harmonic = hoststate::decodeGrid (grids->getStringAttribute ("harmonicData"));
@@ -54,7 +46,7 @@ bool checkPluginState (const juce::MemoryBlock& blob, CheckedState& state, juce:
         error = "not a state of this plug-in (its root element is " + root->getTagName() + ")";
         return false;
     }
-    if (childIgnoringCase (*root, "PARAMETERS") == nullptr)
+    if (hoststate::findChildIgnoringCase (*root, "PARAMETERS") == nullptr)
     {
         error = "a damaged state: it holds no parameters";
         return false;
