@@ -33,10 +33,10 @@ Numbering::Item Numbering::itemFor (int itemId) const noexcept
     return {};
 }
 
-juce::StringArray sortedCategories (PresetListView presets, int count, CategoryFilter filter)
+juce::StringArray sortedCategories (PresetListView presets, CategoryFilter filter)
 {
     juce::StringArray categories;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < presets.size(); ++i)
     {
         const auto& category = presets[i].category;
         if ((filter.skipEmpty && category.isEmpty()) || (filter.skipFile && category == "File"))
@@ -54,7 +54,7 @@ using Section = Numbering::Section;
 
 void addFactoryCategories (juce::PopupMenu& root, PresetListView presets, const Numbering& numbering)
 {
-    for (const auto& category : sortedCategories (presets, presets.size(), { true, true }))
+    for (const auto& category : sortedCategories (presets, { true, true }))
     {
         juce::PopupMenu submenu;
         for (int i = 0; i < presets.size(); ++i)
@@ -94,7 +94,7 @@ Menu build (PresetListView factoryPresets, PresetListView userPresets)
 {
     Menu result;
     auto& choices = result.choices;
-    choices.userCategories = sortedCategories (userPresets, userPresets.size(), {});
+    choices.userCategories = sortedCategories (userPresets, {});
     choices.numbering = Numbering::forLists (static_cast<size_t> (factoryPresets.size()), static_cast<size_t> (userPresets.size()),
                                              static_cast<size_t> (choices.userCategories.size()));
 

@@ -74,14 +74,14 @@ private:
     const SharedPresetList* shared = nullptr;
 };
 
-// Each category of the first `count` presets once, sorted by character codes (case first).
+// Each category of the presets once, sorted by character codes (case first).
 // Empty categories are left out when asked, and so is the built-in blank preset's "File".
 struct CategoryFilter
 {
     bool skipEmpty = false;
     bool skipFile = false;
 };
-juce::StringArray sortedCategories (PresetListView presets, int count, CategoryFilter filter);
+juce::StringArray sortedCategories (PresetListView presets, CategoryFilter filter);
 
 // What a menu's answer is read against: the numbering it was built with and the user
 // categories in the order their delete entries were numbered.

@@ -69,8 +69,7 @@ void HalvornAudioProcessorEditor::SavePresetDialog::dismiss()
 //==============================================================================
 std::unique_ptr<HalvornAudioProcessorEditor::SavePresetDialog> HalvornAudioProcessorEditor::createSavePresetDialog()
 {
-    const auto& presets = processorRef.userPresets;
-    const auto categories = pallastra::presetmenu::sortedCategories (presets, static_cast<int> (presets.size()), { true, false });
+    const auto categories = pallastra::presetmenu::sortedCategories (processorRef.userPresets, { true, false });
     return std::make_unique<SavePresetDialog> (*this, categories);
 }
 
