@@ -33,34 +33,18 @@ Numbering::Item Numbering::itemFor (int itemId) const noexcept
     return {};
 }
 
-juce::StringArray sortedCategories (PresetListView presets, CategoryFilter filter)
-{
-    juce::StringArray categories;
-    for (int i = 0; i < presets.size(); ++i)
-    {
-        const auto& category = presets[i].category;
-        if ((filter.skipEmpty && category.isEmpty()) || (filter.skipFile && category == "File"))
-            continue;
-        categories.addIfNotAlreadyThere (category);
-    }
-    // Plain character-code order: "Zebra" before "apple".
-    std::sort (categories.begin(), categories.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
-    return categories;
-}
-
 namespace
 {
 using Section = Numbering::Section;
 
 void addFactoryCategories (juce::PopupMenu& root, PresetListView presets, const Numbering& numbering)
 {
-    for (const auto& category : sortedCategories (presets, { true, true }))
+    for (const auto& category : factoryCategories (presets))
     {
         juce::PopupMenu submenu;
-        for (int i = 0; i < presets.size(); ++i)
-            if (presets[i].category == category)
-                submenu.addItem (numbering.itemId (Section::factoryPreset, i), presets[i].name);
-        root.addSubMenu (category, submenu);
+        for (const auto i : category.presets)
+            submenu.addItem (numbering.itemId (Section::factoryPreset, i), presets[i].name);
+        root.addSubMenu (category.name, submenu);
     }
 }
 

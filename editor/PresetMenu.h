@@ -9,7 +9,8 @@
 #include <vector>
 
 // The preset menu's item IDs and the lists it is built from. The editor's side (building,
-// showing and answering the menu, loading and deleting user presets) is in PresetMenu.cpp.
+// showing and answering the menu, loading and deleting user presets) is in PresetMenu.cpp; the
+// lists, which a host that lists the factory presets reads too, are in PresetMenuLists.cpp.
 namespace pallastra::presetmenu
 {
 inline constexpr int saveItemId = 1;
@@ -82,6 +83,15 @@ struct CategoryFilter
     bool skipFile = false;
 };
 juce::StringArray sortedCategories (PresetListView presets, CategoryFilter filter);
+
+// The factory presets as the menu shows them: its categories in order, each with the indices of
+// its presets in list order.
+struct Category
+{
+    juce::String name;
+    std::vector<int> presets;
+};
+std::vector<Category> factoryCategories (PresetListView presets);
 
 // What a menu's answer is read against: the numbering it was built with and the user
 // categories in the order their delete entries were numbered.

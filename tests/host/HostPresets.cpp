@@ -5,7 +5,6 @@
 #include "presets/PresetLists.h"
 
 #include <algorithm>
-#include <map>
 
 namespace pallastra::host
 {
@@ -75,25 +74,6 @@ bool looksLikeAFile (const juce::String& argument)
     return argument.containsChar ('/') || argument.endsWithIgnoreCase (".json");
 }
 }  // namespace
-
-std::vector<MenuCategory> factoryMenu()
-{
-    // The menu leaves out empty categories and the built-in blank preset's "File".
-    std::map<juce::String, MenuCategory> byName;
-    for (const auto& preset : presetlists::embeddedPresets())
-        if (preset.category.isNotEmpty() && preset.category != "File")
-        {
-            auto& category = byName[preset.category];
-            category.name = preset.category;
-            category.presets.push_back (&preset);
-        }
-
-    std::vector<MenuCategory> menu;
-    for (auto& [name, category] : byName)
-        menu.push_back (std::move (category));
-    std::sort (menu.begin(), menu.end(), [] (const MenuCategory& a, const MenuCategory& b) { return a.name.compare (b.name) < 0; });
-    return menu;
-}
 
 bool findPreset (const juce::String& nameOrFile, SynthPreset& preset, juce::String& error)
 {

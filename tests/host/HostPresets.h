@@ -4,22 +4,11 @@
 
 #include <juce_core/juce_core.h>
 
-#include <vector>
-
 // Presets as a host can play them. A host reaches the plug-in only through the bundle's
 // parameters and state, so a preset is read with the plug-in's own reader (compiled into the
 // host, as are the factory presets' resources) and handed over inside the plug-in's state.
 namespace pallastra::host
 {
-// The factory presets as the preset menu lists them: categories in the menu's order
-// (character codes), each with its presets in library order.
-struct MenuCategory
-{
-    juce::String name;
-    std::vector<const SynthPreset*> presets;
-};
-std::vector<MenuCategory> factoryMenu();
-
 // A factory preset by its name in the menu, or a preset file. False with a message when the
 // name matches no preset (the message lists the close ones) or the file does not read.
 bool findPreset (const juce::String& nameOrFile, SynthPreset& preset, juce::String& error);

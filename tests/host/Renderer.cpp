@@ -5,6 +5,9 @@
 #include "PluginState.h"
 #include "StateFiles.h"
 
+#include "editor/PresetMenu.h"
+#include "presets/PresetLists.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -107,11 +110,13 @@ juce::String parse (const juce::StringArray& args, Options& o)
 
 void listPresets()
 {
-    for (const auto& category : factoryMenu())
+    // As the preset menu lists them.
+    const auto& presets = presetlists::embeddedPresets();
+    for (const auto& category : presetmenu::factoryCategories (presets))
     {
         std::cout << category.name << "\n";
-        for (const auto* preset : category.presets)
-            std::cout << "  " << preset->name << "\n";
+        for (const auto i : category.presets)
+            std::cout << "  " << presets[static_cast<size_t> (i)].name << "\n";
     }
 }
 
