@@ -130,11 +130,6 @@ double Arpeggiator::nextInterval (bool synced, double tempo) const noexcept
     return wholeSamplesAtLeastOne (interval);
 }
 
-void Arpeggiator::process (juce::MidiBuffer& out, int numSamples, const HostPosition& position)
-{
-    process (out, numSamples, position, noKeys);
-}
-
 void Arpeggiator::process (juce::MidiBuffer& out, int numSamples, const HostPosition& position, const juce::MidiBuffer& keys)
 {
     const auto n = juce::jmax (0, numSamples);

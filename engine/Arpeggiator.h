@@ -72,9 +72,6 @@ public:
     // idle takes its first step at that key, whatever the block size.
     void process (juce::MidiBuffer& out, int numSamples, const pallastra::HostPosition& position, const juce::MidiBuffer& keys);
 
-    // The same for keys that were held before the block: an idle clock starts at its sample 0.
-    void process (juce::MidiBuffer& out, int numSamples, const pallastra::HostPosition& position);
-
     // The note-on(s) of the current step at a sample position of the block being processed.
     void generateNextNote (juce::MidiBuffer& out, int samplePosition);
 
@@ -118,5 +115,4 @@ private:
     double nextRandomFraction() noexcept;
 
     int blockLength = 0;  // of the block being processed
-    const juce::MidiBuffer noKeys {};
 };

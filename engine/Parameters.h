@@ -184,8 +184,6 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
-    bool get() const noexcept { return getValue() >= 0.5f; }
-
     // True once after a write that was neither 0 nor 1. Any thread.
     bool takeSnappedWrite() noexcept { return snapped.exchange (false); }
 

@@ -55,8 +55,9 @@ struct ArpRun
                 position.ppqPosition = *host.ppqPosition + static_cast<double> (now) / sampleRate * *host.bpm / 60.0;
             arp.applySettings (settings, position);
 
+            // The keys were held before the block: none is played inside it.
             juce::MidiBuffer midi;
-            arp.process (midi, n, position);
+            arp.process (midi, n, position, juce::MidiBuffer {});
             collect (midi);
             now += n;
             done += n;
