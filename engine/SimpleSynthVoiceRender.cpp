@@ -286,13 +286,16 @@ public:
     {
         const auto idle = isIdle();
         beginBlock (idle);
-        if (! idle)
-            voice.restingIdle.valid = false;
         if (idle)
+        {
             renderIdle (numSamples);
+        }
         else
+        {
+            voice.restingIdle.valid = false;
             for (int done = 0; done < numSamples; done += chunkLength)
                 renderChunk (buffer, startSample + done, done, std::min (chunkLength, numSamples - done));
+        }
 
         if (! voice.ampEnvelope.isActive())
             voice.clearCurrentNote();
@@ -352,25 +355,24 @@ private:
 
         // Level factors of the partial-level LFO (not for an idle voice: its note starts them
         // afresh), and manual gains, for this block.
-        if (idle)
-        {
-        }
-        else if (voice.lfoPartialLevels > 0.001f)
-        {
-            alignas (32) float angles[numPartials];
-            for (int k = 0; k < numPartials; ++k)
-                angles[k] = voice.lfoValue * juce::MathConstants<float>::pi + static_cast<float> (k) * 0.5f;
-            kernel.sines (angles, numPartials, lfoTargets);
-            for (auto& target : lfoTargets)
-                target = 1.0f + voice.lfoPartialLevels * target;
-        }
-        else
-        {
-            std::fill (std::begin (lfoTargets), std::end (lfoTargets), 1.0f);
-        }
         if (! idle)
+        {
+            if (voice.lfoPartialLevels > 0.001f)
+            {
+                alignas (32) float angles[numPartials];
+                for (int k = 0; k < numPartials; ++k)
+                    angles[k] = voice.lfoValue * juce::MathConstants<float>::pi + static_cast<float> (k) * 0.5f;
+                kernel.sines (angles, numPartials, lfoTargets);
+                for (auto& target : lfoTargets)
+                    target = 1.0f + voice.lfoPartialLevels * target;
+            }
+            else
+            {
+                std::fill (std::begin (lfoTargets), std::end (lfoTargets), 1.0f);
+            }
             for (int k = 0; k < numPartials; ++k)
                 lfoSteps[k] = lfoTargets[k] * 0.005f;
+        }
 
         gainsActive = voice.useManualGains && voice.manualGains != nullptr;
         if (gainsActive)
