@@ -41,9 +41,9 @@ void runMasterSection (benchmark::State& state, Stage stage)
         switch (stage)
         {
             case Stage::all: fx.processBlock (buffer, settings); break;
-            case Stage::tapeDelay: fx.section().processTapeDelay (buffer, settings, fx.delayTarget (settings)); break;
-            case Stage::reverb: fx.section().processReverb (buffer); break;
-            case Stage::masterGain: fx.section().applyMasterGain (buffer, settings.masterGainDb); break;
+            case Stage::tapeDelay: fx.section().processTapeDelay (buffer, settings, fx.delayTarget (settings), 1.0f); break;
+            case Stage::reverb: fx.section().processReverb (buffer, pallastra::lastSoundingSample (buffer), 1.0f); break;
+            case Stage::masterGain: fx.section().applyMasterGain (buffer, pallastra::masterGainFor (settings.masterGainDb)); break;
         }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }

@@ -191,25 +191,33 @@ void MasterSection::updateParametersOnChange (const MasterSettings& settings, do
 bool MasterSection::process (juce::AudioBuffer<float>& buffer, const MasterSettings& settings, float delayTarget) noexcept
 {
     const auto gain = masterGainFor (settings.masterGainDb);
+    const auto gainAfter = juce::jmax (gain, previousMasterGain);
     const auto skipping = tails.ending == TailEnding::clearAndSkip;
-    const auto silentInput = skipping && lastSoundingSample (buffer) < 0;
 
     // Silence through silent effects comes out as silence: only what it carries forward moves.
-    const auto delaySkipped = silentInput && tails.delaySilent;
+    // The block is scanned for sound once as it enters the delay (only when the delay could be
+    // skipped) and once as it enters the reverb (only when the delay ran over it).
+    const auto delaySkipped = skipping && tails.delaySilent && lastSoundingSample (buffer) < 0;
+    auto reverbInputLastSounding = -1;
     if (delaySkipped)
+    {
         advanceSilentTapeDelay (buffer.getNumSamples(), delayTarget);
+    }
     else
-        processTapeDelay (buffer, settings, delayTarget, juce::jmax (gain, previousMasterGain));
+    {
+        processTapeDelay (buffer, settings, delayTarget, gainAfter);
+        reverbInputLastSounding = lastSoundingSample (buffer);
+    }
 
     const auto reverbAtRest = tails.reverbSilent && tails.reverbSmoothing <= 0;
-    if (skipping && reverbAtRest && (delaySkipped || lastSoundingSample (buffer) < 0))
+    if (skipping && reverbAtRest && reverbInputLastSounding < 0)
     {
         previousMasterGain = gain;
         return true;
     }
 
-    processReverb (buffer, juce::jmax (gain, previousMasterGain));
-    applyMasterGain (buffer, settings.masterGainDb);
+    processReverb (buffer, reverbInputLastSounding, gainAfter);
+    applyMasterGain (buffer, gain);
     return false;
 }
 
@@ -330,13 +338,12 @@ void MasterSection::advanceSilentTapeDelay (int numSamples, float delayTarget) n
     tapeModulators[3]->advance (numSamples);
 }
 
-void MasterSection::processReverb (juce::AudioBuffer<float>& buffer, float gainAfter) noexcept
+void MasterSection::processReverb (juce::AudioBuffer<float>& buffer, int lastSounding, float gainAfter) noexcept
 {
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
     if (numChannels == 0 || buffer.getNumSamples() == 0)
         return;
 
-    const auto lastSounding = lastSoundingSample (buffer);
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels),
                                         static_cast<size_t> (buffer.getNumSamples()));
     reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -393,9 +400,8 @@ void MasterSection::clearQuietReverbTail (juce::AudioBuffer<float>& buffer, int 
     tails.reverbQuietRun = quietRun;
 }
 
-void MasterSection::applyMasterGain (juce::AudioBuffer<float>& buffer, float masterGainDb) noexcept
+void MasterSection::applyMasterGain (juce::AudioBuffer<float>& buffer, float gain) noexcept
 {
-    const auto gain = masterGainFor (masterGainDb);
     const auto n = buffer.getNumSamples();
 
     if (n > 0)

@@ -147,11 +147,13 @@ struct MasterSection
     // True when the block came out exactly silent with its work skipped (clearAndSkip only).
     bool process (juce::AudioBuffer<float>& buffer, const MasterSettings& settings, float delayTarget) noexcept;
 
-    // `gainAfter`: the master gain that follows, for the quiet levels.
+    // `gainAfter`: the master gain that follows, for the quiet levels. `lastSounding`: the
+    // buffer's lastSoundingSample as the reverb receives it.
     void processTapeDelay (juce::AudioBuffer<float>& buffer, const MasterSettings& settings, float delayTarget,
-                           float gainAfter = 1.0f) noexcept;
-    void processReverb (juce::AudioBuffer<float>& buffer, float gainAfter = 1.0f) noexcept;
-    void applyMasterGain (juce::AudioBuffer<float>& buffer, float masterGainDb) noexcept;
+                           float gainAfter) noexcept;
+    void processReverb (juce::AudioBuffer<float>& buffer, int lastSounding, float gainAfter) noexcept;
+    // A ramp from the previous block's linear gain to `gain` (masterGainFor).
+    void applyMasterGain (juce::AudioBuffer<float>& buffer, float gain) noexcept;
 
     // A block of silence through a silent delay: the glide, the modulators and the line's delay
     // move on exactly as the sample loop would move them; nothing else changes.

@@ -67,12 +67,15 @@ struct NamedUnit
 const NamedUnit units[] = {
     { "tape delay",
       [] (StandaloneMasterSection& fx, juce::AudioBuffer<float>& b, const MasterSettings& s) {
-          fx.section().processTapeDelay (b, s, fx.delayTarget (s));
+          fx.section().processTapeDelay (b, s, fx.delayTarget (s), 1.0f);
       } },
-    { "reverb", [] (StandaloneMasterSection& fx, juce::AudioBuffer<float>& b, const MasterSettings&) { fx.section().processReverb (b); } },
+    { "reverb",
+      [] (StandaloneMasterSection& fx, juce::AudioBuffer<float>& b, const MasterSettings&) {
+          fx.section().processReverb (b, pallastra::lastSoundingSample (b), 1.0f);
+      } },
     { "master gain",
       [] (StandaloneMasterSection& fx, juce::AudioBuffer<float>& b, const MasterSettings& s) {
-          fx.section().applyMasterGain (b, s.masterGainDb);
+          fx.section().applyMasterGain (b, pallastra::masterGainFor (s.masterGainDb));
       } },
     { "whole section", [] (StandaloneMasterSection& fx, juce::AudioBuffer<float>& b, const MasterSettings& s) { fx.processBlock (b, s); } },
 };

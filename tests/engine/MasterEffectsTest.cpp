@@ -37,7 +37,7 @@ std::vector<float> delayImpulseResponse (StandaloneMasterSection& fx, const Mast
         if (done == 0)
             buffer.setSample (0, 0, 1.0f);
         fx.updateParameters (s);
-        fx.section().processTapeDelay (buffer, s, target);
+        fx.section().processTapeDelay (buffer, s, target, 1.0f);
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
     }
     return out;
@@ -150,7 +150,7 @@ TEST (MasterEffects, TheDropoutCurveIsTheSquareOfTheModulatorsHalfRange)
             if (done == 0)
                 buffer.setSample (0, 0, 1.0e-3f);
             fx.updateParameters (s);
-            fx.section().processTapeDelay (buffer, s, 4800.0f);
+            fx.section().processTapeDelay (buffer, s, 4800.0f, 1.0f);
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
         }
         return std::sqrt (energy (out, 9300, 9900));
@@ -229,7 +229,7 @@ TEST (MasterEffects, MixZeroPassesTheVoicesUnchangedButStillFeedsTheLine)
     juce::AudioBuffer<float> dry (buffer);
 
     fx.updateParameters (s);
-    fx.section().processTapeDelay (buffer, s, 4800.0f);
+    fx.section().processTapeDelay (buffer, s, 4800.0f, 1.0f);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 480; ++i)
             ASSERT_EQ (buffer.getSample (ch, i), dry.getSample (ch, i));
@@ -240,7 +240,7 @@ TEST (MasterEffects, MixZeroPassesTheVoicesUnchangedButStillFeedsTheLine)
     for (int block = 0; block < 12; ++block)
     {
         buffer.clear();
-        fx.section().processTapeDelay (buffer, s, 4800.0f);
+        fx.section().processTapeDelay (buffer, s, 4800.0f, 1.0f);
         heard += buffer.getRMSLevel (0, 0, 480);
     }
     EXPECT_GT (heard, 0.1f);
@@ -313,12 +313,12 @@ TEST (MasterEffects, DelayTimeGlidesUpFromZeroAndIsLimitedByTheLine)
     const auto s = delayOnly (0.5f, 0.3f);
     juce::AudioBuffer<float> buffer (2, 1000);
     buffer.clear();
-    fx.section().processTapeDelay (buffer, s, 24000.0f);
+    fx.section().processTapeDelay (buffer, s, 24000.0f, 1.0f);
     EXPECT_NEAR (fx.smoothedDelaySamples, 24000.0f * (1.0f - std::pow (0.999f, 1000.0f)), 1.0f);
 
     fx.section().snapDelay (192000.0f);  // four beats at 60 bpm
     EXPECT_EQ (fx.tapeDelay.getDelay(), 96000.0f);
-    fx.section().processTapeDelay (buffer, s, 192000.0f);
+    fx.section().processTapeDelay (buffer, s, 192000.0f, 1.0f);
     EXPECT_EQ (fx.tapeDelay.getDelay(), 96000.0f);
     EXPECT_GT (fx.smoothedDelaySamples, 96000.0f);
 }
@@ -333,7 +333,7 @@ TEST (MasterEffects, TapeModulatorsAreSetEveryBlock)
     }
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
-    fx.section().processTapeDelay (buffer, delayOnly (0.5f, 0.3f), 1000.0f);
+    fx.section().processTapeDelay (buffer, delayOnly (0.5f, 0.3f), 1000.0f, 1.0f);
 
     const struct
     {
@@ -366,8 +366,8 @@ TEST (MasterEffects, MonoBufferRunsChannelZeroAsTheStereoLeftAndAMonoReverb)
         }
         mono.updateParameters (s);
         stereo.updateParameters (s);
-        mono.section().processTapeDelay (monoBuffer, s, 4800.0f);
-        stereo.section().processTapeDelay (stereoBuffer, s, 4800.0f);
+        mono.section().processTapeDelay (monoBuffer, s, 4800.0f, 1.0f);
+        stereo.section().processTapeDelay (stereoBuffer, s, 4800.0f, 1.0f);
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i));
     }
@@ -381,7 +381,7 @@ TEST (MasterEffects, MonoBufferRunsChannelZeroAsTheStereoLeftAndAMonoReverb)
             monoBuffer.setSample (0, i, random.nextFloat() - 0.5f);
         juce::AudioBuffer<float> expected (monoBuffer);
         reference.processMono (expected.getWritePointer (0), 512);
-        mono.section().processReverb (monoBuffer);
+        mono.section().processReverb (monoBuffer, pallastra::lastSoundingSample (monoBuffer), 1.0f);
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (monoBuffer.getSample (0, i), expected.getSample (0, i));
     }
@@ -406,7 +406,7 @@ TEST (MasterEffects, MasterGainRampsLinearlyOverOneBlockFromSilenceAtFirst)
         juce::AudioBuffer<float> buffer (2, 4);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 4);
-        fx.section().applyMasterGain (buffer, block.gainDb);
+        fx.section().applyMasterGain (buffer, pallastra::masterGainFor (block.gainDb));
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 4; ++i)
                 EXPECT_NEAR (buffer.getSample (ch, i), block.expected[i], 1.0e-6f) << block.gainDb << " sample " << i;
