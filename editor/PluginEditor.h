@@ -63,14 +63,15 @@ public:
     // a display. Every answer that arrives later (menu, confirmations, save box, file chooser)
     // holds a safe pointer to this window and does nothing once it is gone.
     void showPresetMenu();
+    // The preset display on the screen, at whatever size the window has: where the menu opens
+    // and where the save box points.
+    juce::Rectangle<int> presetDisplayScreenArea() const;
     pallastra::presetmenu::Menu createPresetMenu() const;
     std::function<void (int)> presetMenuResultCallback (pallastra::presetmenu::Choices shown);
     void presetMenuItemChosen (int itemId, const pallastra::presetmenu::Choices& shown);
 
-    // The click of savePresetButton: the save box, pointing at the preset display (the screen
-    // area savePresetBoxTarget gives).
+    // The click of savePresetButton: the save box, pointing at the preset display.
     void savePresetFlow();
-    juce::Rectangle<int> savePresetBoxTarget() const;
     std::unique_ptr<SavePresetDialog> createSavePresetDialog();
     // Saves the current sound as a user preset (name and category trimmed); false when they are
     // refused with a message, and the box stays open.

@@ -101,10 +101,15 @@ pallastra::presetmenu::Menu HalvornAudioProcessorEditor::createPresetMenu() cons
     return build (processorRef.factoryPresets, processorRef.userPresets);
 }
 
+juce::Rectangle<int> HalvornAudioProcessorEditor::presetDisplayScreenArea() const
+{
+    return localAreaToGlobal (presetDisplayBounds);
+}
+
 void HalvornAudioProcessorEditor::showPresetMenu()
 {
     auto presetMenu = createPresetMenu();
-    const auto options = juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (presetDisplayBounds));
+    const auto options = juce::PopupMenu::Options().withTargetScreenArea (presetDisplayScreenArea());
     presetMenu.menu.showMenuAsync (options, presetMenuResultCallback (std::move (presetMenu.choices)));
 }
 

@@ -73,16 +73,11 @@ std::unique_ptr<HalvornAudioProcessorEditor::SavePresetDialog> HalvornAudioProce
     return std::make_unique<SavePresetDialog> (*this, categories);
 }
 
-juce::Rectangle<int> HalvornAudioProcessorEditor::savePresetBoxTarget() const
-{
-    // savePresetButton carries the flow but is never laid out; the display is what the user
-    // clicked to get here, at whatever size the window has.
-    return localAreaToGlobal (presetDisplayBounds);
-}
-
 void HalvornAudioProcessorEditor::savePresetFlow()
 {
-    juce::CallOutBox::launchAsynchronously (createSavePresetDialog(), savePresetBoxTarget(), nullptr);
+    // savePresetButton carries the flow but is never laid out; the display is what the user
+    // clicked to get here.
+    juce::CallOutBox::launchAsynchronously (createSavePresetDialog(), presetDisplayScreenArea(), nullptr);
 }
 
 bool HalvornAudioProcessorEditor::saveUserPreset (const juce::String& typedName, const juce::String& typedCategory)

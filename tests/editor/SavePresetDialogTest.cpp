@@ -79,8 +79,8 @@ TEST_F (SavePreset, TheBoxPointsAtThePresetDisplayAtEverySize)
         ASSERT_EQ (editor->getWidth(), c.width);
 
         const auto display = pallastra::layout::scaled (pallastra::layout::presetDisplay, c.scale);
-        EXPECT_EQ (editor->savePresetBoxTarget(), display + juce::Point<int> (140, 90)) << c.width << "x" << c.height;
-        EXPECT_EQ (editor->savePresetBoxTarget(), editor->localAreaToGlobal (editor->presetDisplayBounds));
+        EXPECT_EQ (editor->presetDisplayScreenArea(), display + juce::Point<int> (140, 90)) << c.width << "x" << c.height;
+        EXPECT_EQ (editor->presetDisplayScreenArea(), editor->localAreaToGlobal (editor->presetDisplayBounds));
     }
     // The button stays the flow's holder, never laid out.
     EXPECT_TRUE (editor->savePresetButton.getBounds().isEmpty());
