@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace pallastra::droppedimage
 {
@@ -84,8 +85,8 @@ void chargeScans (Decoder& d)
 
 void monitorProgress (j_common_ptr common) { chargeScans (decoderOf (common)); }
 
-// The stream read in pieces; past its end the library is handed an end-of-image marker, as its
-// own file source does, and warns of the damage.
+// The stream read in pieces; past its end the library is handed an end-of-image marker and
+// warned of the damage, as its own file source does.
 void initSource (j_decompress_ptr) {}
 void termSource (j_decompress_ptr) {}
 
@@ -95,6 +96,7 @@ boolean fillInputBuffer (j_decompress_ptr info)
     auto n = d.stream->read (d.buffer.data(), static_cast<int> (d.buffer.size()));
     if (n <= 0)
     {
+        WARNMS (info, JWRN_JPEG_EOF);
         d.buffer[0] = 0xff;
         d.buffer[1] = JPEG_EOI;
         n = 2;
