@@ -98,16 +98,10 @@ get_target_property(_gui_basics_dir juce::juce_gui_basics INTERFACE_JUCE_MODULE_
 set_source_files_properties("${_gui_basics_dir}/juce_gui_basics/juce_gui_basics.cpp"
     TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-O1")
 
-# The framework's FLAC reader scales every decoded sample with a left shift of a negative
-# value (undefined before C++20, arithmetic on every compiler); the fuzzing configuration
-# would stop on each normal FLAC file, so that one check is off for the formats module.
 if(PALLASTRA_SANITIZER STREQUAL "fuzzer")
-    get_target_property(_audio_formats_dir juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
-    set_source_files_properties("${_audio_formats_dir}/juce_audio_formats/juce_audio_formats.cpp"
-        TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
-    # Its GIF reader starts every picture by copying two bytes from just before its own block
-    # buffer (inside the same object, and skipped at once); the array bounds check would stop
-    # on every GIF. The address sanitizer still watches that module.
+    # The framework's GIF reader starts every picture by copying two bytes from just before its
+    # own block buffer (inside the same object, and skipped at once); the array bounds check
+    # would stop on every GIF. The address sanitizer still watches that module.
     get_target_property(_graphics_dir juce::juce_graphics INTERFACE_JUCE_MODULE_PATH)
     set_source_files_properties("${_graphics_dir}/juce_graphics/juce_graphics.cpp"
         TARGET_DIRECTORY Pallastra PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")

@@ -1,5 +1,6 @@
 #include "AudioFileInput.h"
 
+#include "FlacReader.h"
 #include "HostState.h"
 
 #include <cmath>
@@ -522,12 +523,11 @@ bool aiffChunksFit (ChunkReader& in)
     return true;
 }
 
-// The FLAC reader learns a sound's length from the stream information, and when that leaves
-// the length out (or gives one the reader, keeping 32 bits of it, takes as 0) it decodes the
-// whole sound to count it, which grows with the sound rather than the file: a small file of
-// long constant frames takes minutes. The last stream-information block is the one the reader
-// keeps. The decoder also searches byte by byte for the stream marker, so it must open the
-// file (after at most one ID3v2 tag).
+// A FLAC stream must give its length in its stream information: without it a reader has to
+// decode the whole sound to count it, which grows with the sound rather than the file (a small
+// file of long constant frames takes minutes). The last stream-information block is the one
+// the reader keeps. The decoder also searches byte by byte for the stream marker, so it must
+// open the file (after at most one ID3v2 tag).
 bool flacGivesItsLength (ChunkReader& in)
 {
     int64 pos = 0;
@@ -546,7 +546,8 @@ bool flacGivesItsLength (ChunkReader& in)
     pos += 4;
 
     ReaderWork work;
-    uint32 rate = 0, length = 0;
+    uint32 rate = 0;
+    uint64 length = 0;
     for (bool last = false; ! last;)
     {
         unsigned char block[4] {};
@@ -565,19 +566,31 @@ bool flacGivesItsLength (ChunkReader& in)
             if (size < 34 || ! in.read (pos + 4, info, 18))
                 return false;
             rate = (static_cast<uint32> (info[10]) << 12) | (static_cast<uint32> (info[11]) << 4) | (static_cast<uint32> (info[12]) >> 4);
-            length = juce::ByteOrder::bigEndianInt (info + 14);
+            length = (static_cast<uint64> (info[13] & 0x0f) << 32) | juce::ByteOrder::bigEndianInt (info + 14);
         }
         pos += 4 + size;
     }
     return rate == 0 || length != 0;  // without a rate the reader gives nothing to read
 }
 
+bool isFlac (const juce::AudioFormat& format) { return dynamic_cast<const juce::FlacAudioFormat*> (&format) != nullptr; }
+
 bool isReadAsFlac (const juce::File& file, juce::AudioFormatManager& formats)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        if (auto* format = formats.getKnownFormat (i); dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr && format->canHandleFile (file))
+        if (auto* format = formats.getKnownFormat (i); isFlac (*format) && format->canHandleFile (file))
             return true;
     return false;
+}
+
+// FLAC streams are read by a reader that checks each frame against the stream information
+// (the framework's trusts them); every other format by its own reader.
+std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> stream)
+{
+    if (isFlac (format))
+        return createFlacReader (stream.release());
+    // The format deletes the stream itself when it cannot read it.
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
 }
 
 // The frame layouts the WAV and AIFF readers can copy; anything else would make them divide
@@ -659,8 +672,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file, juc
         if (stream == nullptr)
             continue;
 
-        // The format deletes the stream itself when it cannot read it.
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+        auto reader = readerFor (*format, std::move (stream));
         if (reader != nullptr)
             return readerLayoutIsUsable (*reader, container) ? std::move (reader) : nullptr;
     }
@@ -674,7 +686,10 @@ void ReaderWindowSource::readWindow (juce::int64 start, float* destination)
     channels.clear();
     // Channels the reader lacks come back as zeros; a failed read leaves silence.
     if (! reader.read (channels.getArrayOfWritePointers(), 2, start, analysis::windowSize))
+    {
+        failed = true;
         channels.clear();
+    }
 
     const auto* left = channels.getReadPointer (0);
     const auto* right = channels.getReadPointer (1);
@@ -689,15 +704,17 @@ void ReaderWindowSource::readWindow (juce::int64 start, float* destination)
 
 analysis::Result analyseFile (const juce::File& file, juce::AudioFormatManager& formats, const std::atomic<bool>* cancel)
 {
+    analysis::Result unreadable;
+    unreadable.status = analysis::Status::fileError;
+
     auto reader = openReader (file, formats, cancel);
     if (reader == nullptr)
-    {
-        analysis::Result failed;
-        failed.status = analysis::Status::fileError;
-        return failed;
-    }
+        return unreadable;
 
     ReaderWindowSource windows (*reader);
-    return analysis::analyse (windows, reader->lengthInSamples, reader->sampleRate, cancel);
+    auto result = analysis::analyse (windows, reader->lengthInSamples, reader->sampleRate, cancel);
+    if (windows.readFailed() && result.status != analysis::Status::cancelled)
+        return unreadable;
+    return result;
 }
 }  // namespace pallastra::audiofile

@@ -27,24 +27,29 @@ bool containerChunksFit (juce::InputStream& stream);
 std::unique_ptr<juce::InputStream> openStream (const juce::File& file, const std::atomic<bool>* cancel = nullptr);
 
 // The first reader that a registered format accepting the file's name gives for it, after
-// the container check and a check of the layout the reader reports; null when none. The
-// reader reads through openStream, with the same cancel flag.
+// the container check and a check of the layout the reader reports; null when none. FLAC
+// files are read by createFlacReader in place of the framework's reader. The reader reads
+// through openStream, with the same cancel flag.
 std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file, juce::AudioFormatManager& formats,
                                                      const std::atomic<bool>* cancel = nullptr);
 
-// Windows of channel 0 plus channel 1 read from a reader (further channels are ignored).
+// Windows of channel 0 plus channel 1 read from a reader (further channels are ignored). A
+// window the reader fails to read is silence, and the failure is remembered.
 class ReaderWindowSource final : public analysis::WindowSource
 {
 public:
     explicit ReaderWindowSource (juce::AudioFormatReader& source);
     void readWindow (juce::int64 start, float* destination) override;
+    bool readFailed() const noexcept { return failed; }
 
 private:
     juce::AudioFormatReader& reader;
     juce::AudioBuffer<float> channels;
+    bool failed = false;
 };
 
-// The whole analysis of one file; a file without a usable reader gives Status::fileError. The
-// cancel flag is seen by the reader's stream as well as between windows.
+// The whole analysis of one file; a file without a usable reader, or one whose reader fails to
+// read a window, gives Status::fileError. The cancel flag is seen by the reader's stream as
+// well as between windows.
 analysis::Result analyseFile (const juce::File& file, juce::AudioFormatManager& formats, const std::atomic<bool>* cancel = nullptr);
 }  // namespace pallastra::audiofile

@@ -152,21 +152,33 @@ inline juce::MemoryBlock aiffWithMarkerFlood (const std::vector<float>& samples,
     return aiff (parts);
 }
 
-// A FLAC stream: mono, 16 bits, every frame the largest block (65535 samples) of one constant
-// value, so that a small file holds a very long sound. Without a stored length the stream
+// What a FLAC stream's information announces, and what each of its frames says of itself.
+struct FlacLayout
+{
+    int channels = 1;  // 1 to 8
+    int bits = 16;
+    juce::uint32 maxBlockSize = 65535;
+    int frameChannels = 1;
+    int frameBits = 0;  // 8, 12, 16, 20, 24 or 32; 0 takes the stream information's
+    juce::uint32 frameBlockSize = 65535;
+};
+
+// A FLAC stream of frames that each hold one constant value per channel (independent
+// channels), so that a small file holds a long sound: with the default layout, mono, 16 bits,
+// every frame the largest block (65535 samples). Without a stored length the stream
 // information leaves the length out (as a stream written without seeking back does), and a
 // reader must decode every frame to learn it.
-inline juce::MemoryBlock constantFlac (int frames, bool storedLength)
+inline juce::MemoryBlock constantFlac (int frames, bool storedLength, const FlacLayout& layout = {})
 {
-    constexpr juce::uint32 blockSize = 65535;
     constexpr juce::uint64 sampleRate = 44100;
     Bytes b;
     b.text ("fLaC");
     b.out.writeByte (static_cast<char> (0x80));  // the last metadata block: stream information, 34 bytes
     b.out.writeByte (0);
-    b.be16 (34).be16 (static_cast<int> (blockSize)).be16 (static_cast<int> (blockSize)).zeros (6);  // frame sizes unknown
-    const juce::uint64 length = storedLength ? static_cast<juce::uint64> (frames) * blockSize : 0;
-    b.out.writeInt64BigEndian (static_cast<juce::int64> ((sampleRate << 44) | (juce::uint64 { 15 } << 36) | length));  // mono, 16 bits
+    b.be16 (34).be16 (static_cast<int> (layout.maxBlockSize)).be16 (static_cast<int> (layout.maxBlockSize)).zeros (6);  // frame sizes unknown
+    const juce::uint64 length = storedLength ? static_cast<juce::uint64> (frames) * layout.frameBlockSize : 0;
+    b.out.writeInt64BigEndian (static_cast<juce::int64> ((sampleRate << 44) | (static_cast<juce::uint64> (layout.channels - 1) << 41)
+                                                         | (static_cast<juce::uint64> (layout.bits - 1) << 36) | length));
     b.zeros (16);  // no checksum
 
     const auto crc = [] (const std::vector<juce::uint8>& data, int width, juce::uint32 polynomial) {
@@ -181,11 +193,25 @@ inline juce::MemoryBlock constantFlac (int frames, bool storedLength)
         return value;
     };
 
+    const auto frameBits = layout.frameBits != 0 ? layout.frameBits : layout.bits;
+    const auto bitsCode = [&]() -> juce::uint8 {
+        switch (layout.frameBits)
+        {
+            case 8: return 1;
+            case 12: return 2;
+            case 16: return 4;
+            case 20: return 5;
+            case 24: return 6;
+            case 32: return 7;
+            default: return 0;
+        }
+    }();
+
     for (juce::uint32 n = 0; n < static_cast<juce::uint32> (frames); ++n)
     {
-        // Fixed blocks, the block size at the end of the header, mono, sizes from the stream
-        // information; then the frame number, coded as UTF-8 codes a character.
-        std::vector<juce::uint8> frame { 0xff, 0xf8, 0x70, 0x00 };
+        // Fixed blocks, the block size at the end of the header, independent channels; then the
+        // frame number, coded as UTF-8 codes a character.
+        std::vector<juce::uint8> frame { 0xff, 0xf8, 0x70, static_cast<juce::uint8> (((layout.frameChannels - 1) << 4) | (bitsCode << 1)) };
         if (n < 0x80)
             frame.push_back (static_cast<juce::uint8> (n));
         else if (n < 0x800)
@@ -196,13 +222,40 @@ inline juce::MemoryBlock constantFlac (int frames, bool storedLength)
         else
             frame.insert (frame.end(), { static_cast<juce::uint8> (0xf0 | (n >> 18)), static_cast<juce::uint8> (0x80 | ((n >> 12) & 0x3f)),
                                          static_cast<juce::uint8> (0x80 | ((n >> 6) & 0x3f)), static_cast<juce::uint8> (0x80 | (n & 0x3f)) });
-        frame.insert (frame.end(), { static_cast<juce::uint8> ((blockSize - 1) >> 8), static_cast<juce::uint8> ((blockSize - 1) & 0xff) });
+        frame.insert (frame.end(), { static_cast<juce::uint8> ((layout.frameBlockSize - 1) >> 8), static_cast<juce::uint8> ((layout.frameBlockSize - 1) & 0xff) });
         frame.push_back (static_cast<juce::uint8> (crc (frame, 8, 0x07)));
-        frame.insert (frame.end(), { 0x00, 0x10, 0x00 });  // a constant subframe: 4096
+
+        // One constant subframe per channel, 1 << (bits - 4) (4096 at 16 bits), the frame's
+        // bits written from the top down; then zeros up to the next byte.
+        juce::uint64 pending = 0;
+        int pendingBits = 0;
+        const auto put = [&] (juce::uint64 value, int width) {
+            pending = (pending << width) | (value & ((juce::uint64 { 1 } << width) - 1));
+            for (pendingBits += width; pendingBits >= 8; pendingBits -= 8)
+                frame.push_back (static_cast<juce::uint8> (pending >> (pendingBits - 8)));
+            pending &= (juce::uint64 { 1 } << pendingBits) - 1;
+        };
+        for (int c = 0; c < layout.frameChannels; ++c)
+        {
+            put (0, 8);  // a constant subframe, no wasted bits
+            put (juce::uint64 { 1 } << (frameBits - 4), frameBits);
+        }
+        if (pendingBits > 0)
+            put (0, 8 - pendingBits);
+
         const auto check = crc (frame, 16, 0x8005);
         frame.insert (frame.end(), { static_cast<juce::uint8> (check >> 8), static_cast<juce::uint8> (check & 0xff) });
         b.out.write (frame.data(), frame.size());
     }
     return b.block();
+}
+
+// A stream the audio-file fuzzer made: its stream information announces five channels of 9
+// bits, its frames hold one channel each.
+inline juce::MemoryBlock fuzzedFlac()
+{
+    juce::MemoryOutputStream out;
+    juce::Base64::convertFromBase64 (out, "ZkxhQ4AAACIA+/+IiIiIiIiIiIiIiABAAABAAAAAiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIp//4cAAF/wJA/+//I6b/+HAABv/+9AAQAASg//hwAAf/AQAAAAAAAAD+nwAQAJmh");
+    return out.getMemoryBlock();
 }
 }  // namespace pallastra::test::audiobytes

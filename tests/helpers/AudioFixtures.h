@@ -39,9 +39,10 @@ inline std::vector<float> sine (juce::int64 length, double frequency, double sam
     return s;
 }
 
-// Writes the channels to the file with one of the framework's writers; false on failure.
+// Writes the channels to the file with one of the framework's writers (at one of its quality
+// options); false on failure.
 inline bool writeAudioFile (const juce::File& file, juce::AudioFormat& format, const Channels& channels, double sampleRate, int bitsPerSample,
-                            const juce::StringPairArray& metadata = {})
+                            const juce::StringPairArray& metadata = {}, int quality = 0)
 {
     file.deleteFile();
     auto out = file.createOutputStream();
@@ -49,7 +50,7 @@ inline bool writeAudioFile (const juce::File& file, juce::AudioFormat& format, c
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), sampleRate, static_cast<unsigned int> (channels.size()),
-                                                                             bitsPerSample, metadata, 0));
+                                                                             bitsPerSample, metadata, quality));
     if (writer == nullptr)
         return false;
     out.release();  // the writer owns it now

@@ -178,6 +178,8 @@ TEST_F (AudioFileAnalysisTest, FailuresAreReportedAndChangeNothing)
         { "text.wav", bytes::textBlock ("not a sound"), "File Error", "Could not read the audio file." },
         // 50 chunks that each announce 65535 markers in 16 bytes kept the reader busy for seconds.
         { "markers.aif", bytes::aiffWithMarkerFlood (sine (8192, 220.0, 44100.0), 50), "File Error", "Could not read the audio file." },
+        // Frames of one channel in a stream announced as five.
+        { "fuzzed.flac", bytes::fuzzedFlac(), "File Error", "Could not read the audio file." },
         { "silence.wav", bytes::wav ({ bytes::riffChunk ("fmt ", bytes::pcmFormat (1, 44100, 16)), bytes::riffChunk ("data", bytes::pcm16 (std::vector<float> (20000, 0.0f))) }),
           "Analysis Error", "Could not detect a clear fundamental pitch in the audio file." },
     };

@@ -1,4 +1,5 @@
 #include "presets/AudioFileInput.h"
+#include "presets/FlacReader.h"
 
 #include "helpers/AudioFileBytes.h"
 #include "helpers/AudioFixtures.h"
@@ -277,6 +278,118 @@ TEST_F (AudioFileInputTest, TablesTheReaderWalksMustFitTheirChunksAndStaySmall)
     };
     for (const auto& c : good)
         EXPECT_NE (af::openReader (writeBytes (c.name, c.bytes), formats), nullptr) << c.name;
+}
+
+// Each channel's samples from the start, as the reader gives them (its own integer scaling).
+std::vector<std::vector<int>> samplesOf (juce::AudioFormatReader& reader, juce::int64 start, int length)
+{
+    std::vector<std::vector<int>> channels (reader.numChannels, std::vector<int> (static_cast<size_t> (length), -1));
+    std::vector<int*> pointers;
+    for (auto& c : channels)
+        pointers.push_back (c.data());
+    EXPECT_TRUE (reader.read (pointers.data(), static_cast<int> (pointers.size()), start, length, false));
+    return channels;
+}
+
+TEST_F (AudioFileInputTest, FlacFilesReadAsTheFrameworksReaderReadsThem)
+{
+    juce::FlacAudioFormat flacFormat;
+    juce::Random random (17);
+    constexpr int length = 50001;  // the last block is a short one
+    struct Case
+    {
+        int channels, bits, quality;
+    };
+    // The fastest setting codes blocks of 1152 samples, which do not fall on the framework's
+    // seek points; the default ones of 4096.
+    const Case cases[] { { 1, 16, 0 }, { 2, 16, 0 }, { 1, 24, 0 }, { 2, 24, 0 }, { 2, 16, 1 } };
+    for (const auto& c : cases)
+    {
+        // Tones with noise, and full scale both ways, so that the encoder predicts and escapes.
+        Channels content;
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            auto x = sine (length, 220.0 * (ch + 1), 44100.0, 0.6f);
+            for (auto& v : x)
+                v = juce::jlimit (-1.0f, 1.0f, v + (random.nextFloat() - 0.5f) * 0.8f);
+            x[100] = 1.0f;
+            x[101] = -1.0f;
+            content.push_back (x);
+        }
+        const auto name = "tone" + juce::String (c.channels) + "x" + juce::String (c.bits) + "q" + juce::String (c.quality) + ".flac";
+        const auto f = scratch.file (name);
+        ASSERT_TRUE (pallastra::test::writeAudioFile (f, flacFormat, content, 44100.0, c.bits, {}, c.quality)) << name;
+
+        std::unique_ptr<juce::AudioFormatReader> framework (flacFormat.createReaderFor (new juce::FileInputStream (f), true));
+        const auto checked = af::createFlacReader (new juce::FileInputStream (f));
+        ASSERT_NE (framework, nullptr) << name;
+        ASSERT_NE (checked, nullptr) << name;
+        EXPECT_EQ (checked->lengthInSamples, length) << name;
+        EXPECT_EQ (checked->lengthInSamples, framework->lengthInSamples) << name;
+        EXPECT_EQ (checked->numChannels, framework->numChannels) << name;
+        EXPECT_EQ (checked->bitsPerSample, framework->bitsPerSample) << name;
+        EXPECT_EQ (checked->sampleRate, framework->sampleRate) << name;
+
+        // The whole file, then reads that step on, start off a block, jump ahead, go back and
+        // run past the end: each reader seeks and decodes by its own state.
+        const std::pair<juce::int64, int> reads[] { { 0, length },  { 0, 4096 },    { 4096, 4096 }, { 1000, 4096 },        { 30001, 4096 },
+                                                    { 2047, 3000 }, { 8191, 4096 }, { 1300, 4096 }, { length - 100, 4096 }, { length + 10, 512 } };
+        for (const auto& [start, count] : reads)
+            EXPECT_EQ (samplesOf (*checked, start, count), samplesOf (*framework, start, count)) << name << " from " << start;
+    }
+}
+
+TEST_F (AudioFileInputTest, FlacFramesThatDisagreeWithTheStreamInformationAreFileErrors)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    // Layouts: channels, bits and largest block of the stream information, then of the frames.
+    const Case cases[] {
+        { "fuzzed.flac", fuzzedFlac() },
+        { "fewer-channels.flac", constantFlac (8, true, { 2, 16, 65535, 1, 0, 65535 }) },
+        { "more-channels.flac", constantFlac (8, true, { 1, 16, 65535, 2, 0, 65535 }) },
+        { "longer-blocks.flac", constantFlac (8, true, { 1, 16, 4096, 1, 0, 8192 }) },
+        { "wider-samples.flac", constantFlac (8, true, { 1, 16, 65535, 1, 24, 65535 }) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto f = writeBytes (c.name, c.bytes);
+        EXPECT_EQ (af::analyseFile (f, formats).status, an::Status::fileError) << c.name;
+
+        // The reader opens, but the read that meets such a frame fails, and every read after it.
+        const auto reader = af::openReader (f, formats);
+        ASSERT_NE (reader, nullptr) << c.name;
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), 4096);
+        EXPECT_FALSE (reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, 4096)) << c.name;
+        EXPECT_FALSE (reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, 4096)) << c.name;
+    }
+
+    // Frames that agree, whether they name their sizes or take them from the stream information,
+    // are read: 1 << (bits - 4) in every channel, an eighth of full scale.
+    const Case good[] {
+        { "stereo24.flac", constantFlac (8, true, { 2, 24, 65535, 2, 24, 65535 }) },
+        { "short-blocks.flac", constantFlac (8, true, { 1, 16, 4096, 1, 0, 4096 }) },
+        { "eight-bits.flac", constantFlac (8, true, { 3, 8, 65535, 3, 0, 65535 }) },
+    };
+    for (const auto& c : good)
+    {
+        const auto f = writeBytes (c.name, c.bytes);
+        const auto reader = af::openReader (f, formats);
+        ASSERT_NE (reader, nullptr) << c.name;
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), 6000);
+        ASSERT_TRUE (reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), reader->lengthInSamples - 5000, 6000)) << c.name;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            EXPECT_EQ (buffer.getSample (ch, 0), 0.125f) << c.name;
+            EXPECT_EQ (buffer.getSample (ch, 4999), 0.125f) << c.name;
+            EXPECT_EQ (buffer.getSample (ch, 5000), 0.0f) << c.name;
+        }
+        // A constant has no fundamental: read, but not a file error.
+        EXPECT_EQ (af::analyseFile (f, formats).status, an::Status::analysisError) << c.name;
+    }
 }
 
 TEST_F (AudioFileInputTest, MetadataWrittenByTheFrameworkIsRead)
