@@ -263,6 +263,9 @@ public:
     // Held by the timer's restore and by a host state restore, so that neither lands inside
     // the other. Never taken on the audio thread.
     std::mutex baseWaveformRestoreMutex;
+    // Odd while the audio thread writes a park: a host state restore on another thread learns
+    // from it that a park ran alongside and may have parked, or zeroed, the wrong waveform.
+    std::atomic<juce::uint32> baseWaveformParkSequence { 0 };
 
     std::vector<SynthPreset> factoryPresets;
     // Shared with the other instances of the process that read the same files.
@@ -324,7 +327,8 @@ private:
     void resetOnPerformanceModeSwitch (int performanceMode);
     void retriggerAnimation (int animMode);
     void requestVoiceRebuildOnChange (const pallastra::BlockParameters& p);
-    void parkBaseWaveform (int baseWaveform);
+    void parkBaseWaveform();
+    void writeBaseWaveformPark (int baseWaveform);
     int soundingBaseWaveform (int baseWaveform) const noexcept;
     void countParkedSamples (int numSamples) noexcept;
     pallastra::VoiceChanges detectVoiceChanges (const pallastra::BlockParameters& p);
@@ -337,10 +341,13 @@ private:
     void invalidateVoiceCachesAfterRebuild() noexcept;
 
     // The base-waveform park (engine/ProcessBlock.cpp): its second starts (again) now, which
-    // answers the millisecond deadline to store; it is over; a host state restore ends it.
+    // answers the millisecond deadline to store; it is over; a host state restore ends it, and
+    // replaces the parameters so that the restored waveform is the one kept.
     juce::uint32 startBaseWaveformParkSecond() noexcept;
     bool baseWaveformParkIsOver (juce::uint32 deadline) const noexcept;
     void cancelBaseWaveformPark() noexcept;
+    juce::uint32 settledBaseWaveformParkSequence() const noexcept;
+    void replaceParametersKeepingTheirWaveform (const juce::ValueTree& restored);
 
     // Preset load steps (presets/PresetLoad.cpp).
     void setPresetParameters (const SynthPreset& preset);

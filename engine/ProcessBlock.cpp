@@ -4,6 +4,7 @@
 #include "OutputGuard.h"
 
 #include <cmath>
+#include <thread>
 
 using pallastra::BlockParameters;
 using pallastra::Param;
@@ -127,7 +128,7 @@ void HalvornAudioProcessor::requestVoiceRebuildOnChange (const BlockParameters& 
     if (p.mono == cachedVoiceParameters.cachedMono && p.voiceCount == cachedVoiceCount)
         return;
 
-    parkBaseWaveform (p.baseWaveform);
+    parkBaseWaveform();
     voicesNeedRebuild.exchange (true);
     cachedVoiceParameters.cachedMono = p.mono;
     cachedVoiceCount = p.voiceCount;
@@ -136,7 +137,16 @@ void HalvornAudioProcessor::requestVoiceRebuildOnChange (const BlockParameters& 
 // A base waveform above 0 waits at 0 while the voices are rebuilt and comes back a second
 // later (timer). A waveform already parked, by an earlier change or a preset load, stays the
 // one to restore: the 0 seen now is the park's own. It is then kept a second longer.
-void HalvornAudioProcessor::parkBaseWaveform (int baseWaveform)
+void HalvornAudioProcessor::parkBaseWaveform()
+{
+    // The waveform is read inside the marked stretch, so a restore that did not see the mark
+    // change has had its own waveform parked, not the one before it.
+    baseWaveformParkSequence.fetch_add (1);
+    writeBaseWaveformPark (soundingBaseWaveform (params.rawInt (Param::baseWaveform)));
+    baseWaveformParkSequence.fetch_add (1);
+}
+
+void HalvornAudioProcessor::writeBaseWaveformPark (int baseWaveform)
 {
     const auto deadline = startBaseWaveformParkSecond();
 
@@ -194,6 +204,48 @@ void HalvornAudioProcessor::cancelBaseWaveformPark() noexcept
 {
     parkedBaseWaveform.store (-1);
     baseWaveformRestoreTime.store (0);
+}
+
+// The park's mark once no park is being written. An audio-thread park is a few stores long.
+juce::uint32 HalvornAudioProcessor::settledBaseWaveformParkSequence() const noexcept
+{
+    auto sequence = baseWaveformParkSequence.load();
+    while ((sequence & 1u) != 0)
+    {
+        std::this_thread::yield();
+        sequence = baseWaveformParkSequence.load();
+    }
+    return sequence;
+}
+
+// Not on the audio thread; the caller holds baseWaveformRestoreMutex, so the timer's restore
+// is not under way. The park pending from before ends once the restored parameters are in (a
+// save meanwhile still finds the parked waveform, never a bare 0). A park the audio thread
+// writes alongside may have parked the waveform from before the restore, or zeroed the restored
+// one: then the restored waveform is parked instead, to come back once the voices are rebuilt.
+void HalvornAudioProcessor::replaceParametersKeepingTheirWaveform (const juce::ValueTree& restored)
+{
+    // Read before the tree is handed over: from then on it is the parameters' own, and a
+    // park's 0 may be written into it.
+    const auto stored = restored.getChildWithProperty ("id", pallastra::spec (Param::baseWaveform).id);
+    const auto waveform = stored.isValid() ? static_cast<int> (static_cast<float> (stored.getProperty ("value", 0.0f))) : 0;
+
+    const auto sequence = settledBaseWaveformParkSequence();
+    apvts.replaceState (restored);
+    cancelBaseWaveformPark();
+    if (settledBaseWaveformParkSequence() == sequence)
+        return;
+
+    if (waveform > 0 && params.rawInt (Param::baseWaveform) == 0)
+    {
+        parkedBaseWaveform.store (waveform);
+        if (baseWaveformRestoreTime.load() == 0)
+            baseWaveformRestoreTime.store (startBaseWaveformParkSecond());
+    }
+    else
+    {
+        cancelBaseWaveformPark();
+    }
 }
 
 float HalvornAudioProcessor::plainValueToSave (Param p) const noexcept

@@ -48,8 +48,7 @@ void HalvornAudioProcessor::setStateInformation (const void* data, int sizeInByt
         // The restored waveform is the one to keep: a park pending from before ends here, and
         // a timer restore already under way finishes first.
         const std::lock_guard<std::mutex> lock (baseWaveformRestoreMutex);
-        cancelBaseWaveformPark();
-        apvts.replaceState (juce::ValueTree::fromXml (*parameters));
+        replaceParametersKeepingTheirWaveform (juce::ValueTree::fromXml (*parameters));
     }
 
     if (auto* grids = findChildIgnoringCase (*root, "SPECTROGRAM_DATA"))
